@@ -1,0 +1,2 @@
+# Benchmark sources.
+target_sources(tarnwell_bench PRIVATE bench/PlaceholderBench.cpp)

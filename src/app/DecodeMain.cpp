@@ -1,0 +1,2 @@
+// PLACEHOLDER: the command-line decoder.
+int main() { return 2; }

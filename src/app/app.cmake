@@ -1,0 +1,2 @@
+# Sources of the program.
+target_sources(tarnwell PRIVATE src/app/main.cpp)

@@ -1,0 +1,2 @@
+// PLACEHOLDER until the first window source exists.
+namespace tarnwell { void UiPlaceholder() {} }

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+namespace tarnwell {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+}  // namespace tarnwell

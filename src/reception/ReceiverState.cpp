@@ -1,0 +1,48 @@
+#include "reception/ReceiverState.h"
+
+namespace tarnwell {
+
+Rgb LampRgb(Lamp lamp) {
+  switch (lamp) {
+    case Lamp::Aqua: return {0, 255, 255};
+    case Lamp::Yellow: return {255, 255, 0};
+    case Lamp::Red: return {255, 0, 0};
+    case Lamp::Lime: return {0, 255, 0};
+    case Lamp::Black: break;
+  }
+  return {0, 0, 0};
+}
+
+std::int32_t RpmDividerFor(int rpmIndex) { return rpmIndex == 1 ? 2 : 1; }
+
+std::int32_t SyncWindowFor(int syncLengthIndex, std::int32_t rpmDivider) {
+  if (rpmDivider < 1) rpmDivider = 1;
+  // An index outside the list would give a zero window, and the sync search
+  // divides by it: fall back to the default "20 msec".
+  if (syncLengthIndex < 0 || syncLengthIndex > 9) syncLengthIndex = 3;
+  const std::int32_t w = syncLengthIndex == 0 ? 64 : 40 * syncLengthIndex + 40;
+  const std::int32_t window = w / rpmDivider;
+  return window < 1 ? 1 : window;
+}
+
+void InitialiseReceiverState(ReceiverState& s) {
+  s = ReceiverState{};
+  s.SampleRate = 22050;
+  s.BitsPerSample = 16;
+  s.ChannelCount = 1;
+  s.BufferBytes = s.BitsPerSample / 8 * s.ChannelCount * kBufferSamples;
+  s.NextBufferIndex = 0;
+  s.SyncEnabled = 1;
+  s.SpectrumOn = 1;
+  s.CaptureLocked = 0;
+  s.FirstActivationDone = 0;
+  s.StartupErrorPending = 0;
+  s.MinWindowLevel = 255;
+  s.AvgDrift = 0;
+  s.SyncTailLength = 8;
+  s.SyncTailLevel = 128;
+  s.RpmDivider = 1;
+  s.SyncWindow = 160;
+}
+
+}  // namespace tarnwell

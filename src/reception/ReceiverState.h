@@ -1,0 +1,122 @@
+#pragma once
+// The record of the reception chain and of the receive-control flags and
+// counters that several subsystems share. One instance lives inside the
+// ReceptionEngine; it is touched on the main thread only and never locked.
+// Units: samples at 22050 Hz, line points (4000 per line), picture levels 0..255.
+
+#include <cstdint>
+#include <string>
+
+#include "display/Rgb.h"
+
+namespace tarnwell {
+
+constexpr int kBufferSamples = 2205;      // one capture buffer, 0.1 s
+constexpr int kBufferCount = 32;          // capture buffers in rotation
+constexpr int kLinePoints = 4000;         // points of one received line
+constexpr int kPointsPerBuffer = 800;     // line points made from one buffer
+constexpr int kFilterTaps = 51;
+
+// Indicator lamp colours of Panel2, Panel3 and Panel8.
+enum class Lamp : std::uint8_t { Black, Aqua, Yellow, Red, Lime };
+Rgb LampRgb(Lamp lamp);
+
+struct ToneResonator {
+  double b0 = 0, a1 = 0, a2 = 0;  // coefficients
+  double y1 = 0, y2 = 0;          // last two outputs
+};
+
+struct EnvelopeLowPass {
+  double A1 = 0, A2 = 0, B0 = 0, B1 = 0, B2 = 0;
+  double w1[2] = {0, 0};  // per channel (0: 300 Hz, 1: 450 Hz)
+  double w2[2] = {0, 0};
+};
+
+struct ReceiverState {
+  // Capture format.
+  std::int32_t SampleRate = 0;
+  std::int32_t BitsPerSample = 0;
+  std::int32_t ChannelCount = 0;
+  std::int32_t BufferBytes = 0;
+  std::int32_t NextBufferIndex = 0;
+
+  // Demodulator. Delay lines: index 0 newest, 50 oldest.
+  double BandPassDelay[kFilterTaps] = {};
+  double HilbertDelay[kFilterTaps] = {};
+  double LowPassDelay[kFilterTaps] = {};
+  double LastPhase = 0;
+  double Work[kBufferSamples] = {};  // samples, then band-passed samples, then phases
+  double DemodBuffer[kBufferSamples] = {};
+  double SpectrumInput[kBufferSamples] = {};
+
+  // Control tones: channel 0 start (300 Hz), channel 1 stop (450 Hz).
+  ToneResonator Resonator[2];
+  EnvelopeLowPass Envelope;
+  double TonePeak[2] = {0, 0};
+  std::int32_t StartToneCount = 0;
+  std::int32_t StopToneCount = 0;
+
+  // Line assembly and phasing.
+  std::int32_t RpmDivider = 0;
+  std::int32_t BuffersInLine = 0;
+  std::uint8_t LineBuffer[kLinePoints] = {};
+  std::uint8_t PrevRotated[kLinePoints] = {};
+  std::uint8_t SyncPattern[kLinePoints] = {};
+  std::int32_t SyncPos = 0;
+  std::int32_t PrevSyncPos = 0;
+  std::int32_t SyncWindow = 0;
+  std::uint8_t SyncEnabled = 0;
+  std::uint8_t SyncFound = 0;
+  std::uint8_t PhasingLine = 0;
+  std::uint8_t CaptureActive = 0;
+  std::uint8_t CaptureLocked = 0;  // kept with the rest of the capture state
+  std::int32_t CaptureCount = 0;
+  std::int32_t LostCount = 0;
+  std::int32_t MinWindowLevel = 0;
+  double AvgDrift = 0;
+  std::int32_t SyncTailLength = 0;
+  std::int32_t SyncTailLevel = 0;
+
+  // Receive control.
+  std::uint8_t Sweeping = 0;
+  std::uint8_t AutoControlArmed = 0;
+  std::uint8_t AutoSaveArmed = 0;
+  std::int32_t SweepColumn = 0;
+  std::int32_t LinesInColumn = 0;
+  std::int32_t LineCount = 0;
+  std::uint8_t SpectrumOn = 0;
+  std::uint8_t Busy = 0;
+  std::uint8_t PictureLoaded = 0;
+
+  // Start-up.
+  std::uint8_t StartupErrorPending = 0;
+  std::string StartupErrorText;
+  std::uint8_t FirstActivationDone = 0;
+
+  // Indicator lamps: sync detected, sync captured, control signal.
+  Lamp Panel2 = Lamp::Black;
+  Lamp Panel3 = Lamp::Black;
+  Lamp Panel8 = Lamp::Black;
+};
+
+// Reception settings held beside the state (stored in the settings file).
+struct ReceptionSettings {
+  std::int32_t SyncLevelThreshold = 20;   // 10..240
+  std::int32_t SyncDetectLimit = 30;      // 10, 30 or 50
+  std::int32_t LockCount = 5;             // 1..50
+  std::int32_t FullLockReleaseCount = 10; // 1..50
+  std::int32_t SyncCaptureRange = 20;     // 10..200 line points
+  std::int32_t ToneDetectTime = 20;       // 0..50 buffers
+  std::int32_t WaveDeviceIndex = 0;       // 0 default input, n = device n-1
+};
+
+// Drum speed and sync length from the two combo-box selections.
+// rpmIndex 1 is 60 rpm, anything else 120 rpm. The sync window never drops
+// below 1 point, whatever index it is given.
+std::int32_t RpmDividerFor(int rpmIndex);
+std::int32_t SyncWindowFor(int syncLengthIndex, std::int32_t rpmDivider);
+
+// Sets the construction-time start values of every field.
+void InitialiseReceiverState(ReceiverState& s);
+
+}  // namespace tarnwell

@@ -1,0 +1,10 @@
+# Reception engine sources: list each file explicitly.
+target_sources(tarnwell_engine PRIVATE
+  src/reception/CaptureCycle.cpp
+  src/reception/Demodulator.cpp
+  src/reception/LineAssembler.cpp
+  src/reception/ReceiverState.cpp
+  src/reception/ReceptionEngine.cpp
+  src/reception/RecordingReader.cpp
+  src/reception/ToneDetector.cpp
+)

@@ -1,0 +1,33 @@
+#pragma once
+// Automatic saving of a finished picture and the clear for the next one.
+// Main thread; called from the processing pass.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tarnwell {
+
+class ReceptionEngine;
+
+enum class AutoSaveKind : int { DataFile = 0, Bitmap = 1, Jpeg = 2 };
+
+struct AutoSaveOptions {
+  std::string WorkFolder;          // "" means the current folder
+  std::int32_t AutoSaveSize = 1;   // 1, 2, 3
+  bool RestartSweepAtEnd = true;
+  AutoSaveKind Kind = AutoSaveKind::DataFile;
+  // Base name of the next file, without folder and extension. Unset: the
+  // local date and time as twelve digits.
+  std::function<std::string()> NameHook;
+  // Told of every file written (path, lines in it).
+  std::function<void(const std::string&, int)> OnSaved;
+};
+
+// Saves the picture by the options' kind, then clears store and display.
+void AutoSavePicture(ReceptionEngine& engine);
+
+// Twelve-digit local date-time name, "%04d%02d%02d%02d%02d".
+std::string DateTimeName();
+
+}  // namespace tarnwell

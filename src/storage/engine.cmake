@@ -1,0 +1,5 @@
+# Storage engine sources: list each file explicitly.
+target_sources(tarnwell_engine PRIVATE
+  src/storage/AutoSave.cpp
+  src/storage/DataFile.cpp
+)
