@@ -24,7 +24,7 @@ test: build
 	$(MAKE) test-asan
 
 test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=ON -DTARNWELL_ENGINE_ONLY=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DTARNWELL_SANITIZE=ON -DTARNWELL_ENGINE_ONLY=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tarnwell_engine_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -L engine
