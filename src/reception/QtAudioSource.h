@@ -1,0 +1,55 @@
+#pragma once
+// The sound card as an audio source: Qt Multimedia in pull mode, 22050 Hz
+// mono int16, re-blocked into the CaptureCycle. Main thread only; Qt
+// delivers the data there, so the callback runs on the main thread too.
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reception/AudioSource.h"
+
+class QAudioSource;
+class QIODevice;
+
+namespace tarnwell {
+
+class QtAudioSource : public QObject, public AudioSource {
+ public:
+  // `waveDeviceIndex`: 0 = the system's default input, n = the n-th entry of
+  // QMediaDevices::audioInputs().
+  explicit QtAudioSource(int waveDeviceIndex);
+  ~QtAudioSource() override;
+
+  bool Start(CaptureCycle& cycle, std::function<void()> onBufferReady, std::string& error) override;
+  void Stop() override;
+
+  // True while audio is being delivered; false after Stop or after the
+  // device failed while running.
+  bool IsDelivering() const { return delivering_; }
+
+ private:
+  void ReadAvailable();
+  void OnStateChanged();
+  void Detach();
+
+  int waveDeviceIndex_;
+  QAudioSource* source_ = nullptr;
+  QPointer<QIODevice> io_;
+  CaptureCycle* cycle_ = nullptr;
+  std::function<void()> onBufferReady_;
+  bool delivering_ = false;
+  int readDepth_ = 0;  // > 0 while ReadAvailable runs (callbacks may re-enter)
+  std::vector<char> readBytes_;
+  std::vector<std::int16_t> samples_;
+  std::size_t carryBytes_ = 0;  // an odd byte left over from the last read
+  // Cleared by the destructor, so a callback that destroyed this source
+  // stops the loop that called it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tarnwell
