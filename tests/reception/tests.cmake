@@ -1,4 +1,5 @@
 # Reception engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
+  tests/reception/CaptureCycleTest.cpp
   tests/reception/ReceiverStateTest.cpp
 )
