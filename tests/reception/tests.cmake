@@ -2,4 +2,5 @@
 target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/CaptureCycleTest.cpp
   tests/reception/ReceiverStateTest.cpp
+  tests/reception/RecordingReaderTest.cpp
 )

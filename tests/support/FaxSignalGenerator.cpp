@@ -1,0 +1,208 @@
+#include "support/FaxSignalGenerator.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <random>
+
+namespace tarnwell::test {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One stretch of the transmission, in transmitter seconds.
+enum class PartKind { Silence, Carrier, StartSwing, Phasing, Picture, StopSwing, Black };
+
+struct Part {
+  PartKind Kind;
+  double BeginSeconds;
+  double EndSeconds;
+};
+
+// Normal deviates from a fixed generator, the same on every platform.
+class Gaussian {
+ public:
+  explicit Gaussian(std::uint64_t seed) : engine_(seed) {}
+  double Next() {
+    if (haveSpare_) {
+      haveSpare_ = false;
+      return spare_;
+    }
+    const double u1 = (static_cast<double>(engine_() >> 11) + 1.0) * 0x1.0p-53;  // (0, 1]
+    const double u2 = static_cast<double>(engine_() >> 11) * 0x1.0p-53;          // [0, 1)
+    const double radius = std::sqrt(-2.0 * std::log(u1));
+    spare_ = radius * std::sin(2.0 * kPi * u2);
+    haveSpare_ = true;
+    return radius * std::cos(2.0 * kPi * u2);
+  }
+
+ private:
+  std::mt19937_64 engine_;
+  double spare_ = 0.0;
+  bool haveSpare_ = false;
+};
+
+double SwingLevel(double seconds, double swingHz) {
+  const double cycles = seconds * swingHz;
+  return cycles - std::floor(cycles) < 0.5 ? 255.0 : 0.0;
+}
+
+}  // namespace
+
+double LevelFrequencyHz(double level) { return 1500.0 + level * 800.0 / 255.0; }
+
+double PictureLineLevel(const FaxImage& image, int row, double fraction, const FaxSignalOptions& options) {
+  const double lineSeconds = 60.0 / options.LinesPerMinute;
+  const double syncFraction = options.SyncMs / 1000.0 / lineSeconds;
+  const double whiteFraction = options.SyncMs > 0.0 ? options.WhiteAfterSyncFraction : 0.0;
+  if (fraction < syncFraction) return 0.0;
+  if (fraction < syncFraction + whiteFraction) return 255.0;
+  const double picture = (fraction - syncFraction - whiteFraction) / (1.0 - syncFraction - whiteFraction);
+  const int x = std::clamp(static_cast<int>(picture * image.Width), 0, image.Width - 1);
+  return image.At(x, row);
+}
+
+FaxSignal GenerateFaxSignal(const FaxImage& image, const FaxSignalOptions& options) {
+  const double lineSeconds = 60.0 / options.LinesPerMinute;
+  std::vector<Part> parts;
+  double t = 0.0;
+  auto add = [&](PartKind kind, double seconds) {
+    parts.push_back({kind, t, t + seconds});
+    t += seconds;
+  };
+  add(PartKind::Silence, options.LeadSilenceSeconds);
+  add(PartKind::Carrier, options.LeadCarrierSeconds);
+  const double startBegin = t;
+  add(PartKind::StartSwing, options.StartSeconds);
+  const double phasingBegin = t;
+  add(PartKind::Phasing, options.PhasingLines * lineSeconds);
+  const double pictureBegin = t;
+  add(PartKind::Picture, image.Height * lineSeconds);
+  const double stopBegin = t;
+  add(PartKind::StopSwing, options.StopSeconds);
+  add(PartKind::Black, options.TrailBlackSeconds);
+  add(PartKind::Silence, options.TrailSilenceSeconds);
+
+  const double samplesPerSecond = kFaxSampleRateHz * (1.0 + options.ClockOffsetPpm * 1e-6);
+  auto toSample = [&](double seconds) { return static_cast<std::size_t>(std::llround(seconds * samplesPerSecond)); };
+
+  FaxSignal signal;
+  signal.StartSignalBegin = toSample(startBegin);
+  signal.PhasingBegin = toSample(phasingBegin);
+  signal.PictureBegin = toSample(pictureBegin);
+  signal.PictureEnd = toSample(stopBegin);
+  signal.StopSignalBegin = signal.PictureEnd;
+  signal.LineSamples = lineSeconds * samplesPerSecond;
+
+  const std::size_t total = toSample(t);
+  signal.Samples.resize(total);
+  const bool noisy = std::isfinite(options.SnrDb);
+  const double noiseSigma =
+      noisy ? std::sqrt(options.Amplitude * options.Amplitude / 2.0 / std::pow(10.0, options.SnrDb / 10.0)) : 0.0;
+  Gaussian noise(options.NoiseSeed);
+
+  double phase = 0.0;
+  std::size_t partIndex = 0;
+  for (std::size_t n = 0; n < total; ++n) {
+    const double seconds = static_cast<double>(n) / samplesPerSecond;
+    while (partIndex + 1 < parts.size() && seconds >= parts[partIndex].EndSeconds) ++partIndex;
+    const Part& part = parts[partIndex];
+    const double into = seconds - part.BeginSeconds;
+    double level = -1.0;  // silence
+    switch (part.Kind) {
+      case PartKind::Silence:
+        break;
+      case PartKind::Carrier:
+        level = options.LeadCarrierLevel;
+        break;
+      case PartKind::StartSwing:
+        level = SwingLevel(into, options.StartSwingHz);
+        break;
+      case PartKind::StopSwing:
+        level = SwingLevel(into, options.StopSwingHz);
+        break;
+      case PartKind::Phasing: {
+        const double lines = into / lineSeconds;
+        level = lines - std::floor(lines) < options.PhasingPulseFraction ? 255.0 : 0.0;
+        break;
+      }
+      case PartKind::Picture: {
+        const double lines = into / lineSeconds;
+        const int row = std::min(static_cast<int>(lines), image.Height - 1);
+        level = PictureLineLevel(image, row, lines - std::floor(lines), options);
+        break;
+      }
+      case PartKind::Black:
+        level = 0.0;
+        break;
+    }
+    double value = 0.0;
+    if (level >= 0.0) {
+      // Phase advances by the transmitted frequency over one receiver sample.
+      phase += 2.0 * kPi * LevelFrequencyHz(level) / samplesPerSecond;
+      if (phase > 2.0 * kPi) phase -= 2.0 * kPi;
+      value = options.Amplitude * std::sin(phase);
+    }
+    if (noisy) value += noiseSigma * noise.Next();
+    signal.Samples[n] = static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L));
+  }
+  return signal;
+}
+
+FaxImage TestChart(int width, int height) {
+  FaxImage image;
+  image.Width = width;
+  image.Height = height;
+  image.Levels.resize(static_cast<std::size_t>(width) * height);
+  static constexpr std::uint8_t kBars[4] = {40, 110, 180, 250};
+  for (int y = 0; y < height; ++y) {
+    const int bandStart = (y * 37) % width;
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t level = kBars[(x * 4 / width + y / 8) % 4];
+      if (x >= bandStart && x < bandStart + width / 10) level = 70;
+      image.Levels[static_cast<std::size_t>(y) * width + x] = level;
+    }
+  }
+  return image;
+}
+
+bool WriteWav(const std::string& path, const std::int16_t* samples, std::size_t frames, int rateHz,
+              int channels, std::string& error) {
+  SF_INFO info{};
+  info.samplerate = rateHz;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) {
+    error = "cannot create " + path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  const sf_count_t written = sf_writef_short(file, samples, static_cast<sf_count_t>(frames));
+  const bool closed = sf_close(file) == 0;
+  if (written != static_cast<sf_count_t>(frames) || !closed) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool ReadPgm(const std::string& path, FaxImage& image) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  if (!(in >> magic >> width >> height >> maxValue) || magic != "P5" || maxValue != 255 || width <= 0 ||
+      height <= 0) {
+    return false;
+  }
+  in.get();  // the single white space before the pixels
+  image.Width = width;
+  image.Height = height;
+  image.Levels.resize(static_cast<std::size_t>(width) * height);
+  in.read(reinterpret_cast<char*>(image.Levels.data()), static_cast<std::streamsize>(image.Levels.size()));
+  return static_cast<std::size_t>(in.gcount()) == image.Levels.size();
+}
+
+}  // namespace tarnwell::test
