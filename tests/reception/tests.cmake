@@ -1,6 +1,7 @@
 # Reception engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/CaptureCycleTest.cpp
+  tests/reception/DemodulatorTest.cpp
   tests/reception/ReceiverStateTest.cpp
   tests/reception/RecordingReaderTest.cpp
 )

@@ -1,6 +1,9 @@
 # Test support sources.
 target_sources(tarnwell_test_support PRIVATE
+  tests/support/ChainTestSignal.cpp
   tests/support/FaxSignalGenerator.cpp
+  tests/support/ReferenceChain.cpp
   tests/support/TestSupport.cpp
+  tests/support/FakeSeams.cpp
 )
 target_compile_definitions(tarnwell_test_support PRIVATE TARNWELL_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
