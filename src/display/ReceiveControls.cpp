@@ -1,17 +1,261 @@
 #include "display/ReceiveControls.h"
+
+#include <cstring>
+
+#include "reception/LineAssembler.h"
+#include "reception/ReceptionEngine.h"
+
 namespace tarnwell {
-// PLACEHOLDER
-ReceiveControls::ReceiveControls(ReceptionEngine& engine) : e_(engine) {}
-void ReceiveControls::Button2Click() {}
-void ReceiveControls::Button1Click() {}
-void ReceiveControls::Button3Click() {}
-void ReceiveControls::SpeedButton3Click(bool) {}
-void ReceiveControls::SpeedButton1Click() {}
-void ReceiveControls::ComboBox5Change(int) {}
-void ReceiveControls::ComboBox4Change(int) {}
-void ReceiveControls::AutomaticStart() {}
-void ReceiveControls::AutomaticStop() {}
-void ReceiveControls::EndOfSweep() {}
-void ReceiveControls::ClearPicture(bool) {}
-void ReceiveControls::SetPictureButtonsEnabled(bool) {}
+
+namespace {
+
+constexpr Button kPictureButtons[] = {Button::Button1, Button::Button4,  Button::Button5,
+                                      Button::Button6, Button::Button7,  Button::Button8,
+                                      Button::Button10, Button::Button11};
+
+constexpr std::string_view kClearQuestion = "画像を消去します。よろしいですか？";
+constexpr std::string_view kAutoControlQuestion =
+    "自動開始・終了機能を有効にするためには\n画像を消去しなければなりません。\n画像を消去しますか？";
+
+}  // namespace
+
+ReceiveControls::ReceiveControls(ReceptionEngine& engine) : e_(engine) {
+  (*this)[Button::SpeedButton1].Down = true;
+  (*this)[Button::SpeedButton3].Enabled = false;
+}
+
+bool ReceiveControls::Confirm(std::string_view question) {
+  e_.MessagesSeam->Beep();
+  return e_.MessagesSeam->Confirm(question);
+}
+
+void ReceiveControls::ShowDisplay() {
+  if (e_.ShowDisplay) e_.ShowDisplay();
+}
+
+void ReceiveControls::Enable(std::initializer_list<Button> buttons, bool enabled) {
+  for (Button b : buttons) (*this)[b].Enabled = enabled;
+}
+
+void ReceiveControls::SetPictureButtonsEnabled(bool enabled) {
+  for (Button b : kPictureButtons) (*this)[b].Enabled = enabled;
+}
+
+void ReceiveControls::ResetUprightView() {
+  Button8Caption = "縦表示";
+  e_.UprightView = false;
+  e_.UprightOffset = 0;
+}
+
+void ReceiveControls::ClearPicture(bool alsoWorkPlane) {
+  ReceiverState& s = e_.State;
+  Progress& progress = *e_.ProgressSeam;
+  s.Busy = 1;
+  progress.Show("データ初期化中...");
+
+  // Whole rows at a time, with events let through after each: the window and
+  // the capture stay live and the clear takes milliseconds.
+  for (int r = 0; r < kStoreRows; ++r) {
+    std::memset(e_.Store.Row(r), 0, kStoreColumns);
+    if (alsoWorkPlane) std::memset(e_.Store.WorkRow(r), 0, kStoreColumns);
+    progress.LetEventsThrough();
+    if (r % 114 == 0) {
+      progress.Step(r * 100 / kStoreRows);
+      progress.LetEventsThrough();
+    }
+  }
+  progress.SetText("画面初期化中...");
+  progress.Step(100);
+
+  s.SweepColumn = 0;
+  s.LinesInColumn = 0;
+  s.LineCount = 0;
+  e_.ZoomLevel = 0;
+  s.PictureLoaded = 0;
+
+  e_.DisplayBitmap.Fill(Rgb{0, 0, 0});
+  ShowDisplay();
+  progress.Close();
+  s.Busy = 0;
+}
+
+void ReceiveControls::Button2Click() {
+  ReceiverState& s = e_.State;
+  if (s.Sweeping) {
+    e_.Sweep.EraseCursor();
+    ShowDisplay();
+    s.Sweeping = 0;
+    // Under automatic control the picture buttons stay locked.
+    if (!s.AutoControlArmed) SetPictureButtonsEnabled(true);
+    return;
+  }
+
+  if ((s.PictureLoaded || s.SweepColumn > 0) && (*this)[Button::Button2].Down) {
+    // On No the sweep goes on over the picture at the current column.
+    if (Confirm(kClearQuestion)) {
+      Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
+      SetPictureButtonsEnabled(false);
+      ClearPicture(false);
+      SetPictureButtonsEnabled(false);
+      Enable({Button::Button3, Button::Button2}, true);
+      ResetUprightView();
+    }
+  }
+
+  s.Sweeping = 1;
+  SetPictureButtonsEnabled(false);
+  Enable({Button::Button3, Button::Button2}, true);
+  (*this)[Button::SpeedButton3].Enabled = (*this)[Button::Button3].Down;
+}
+
+void ReceiveControls::Button1Click() {
+  ReceiverState& s = e_.State;
+  if (s.SweepColumn == 0 && !s.PictureLoaded) return;
+  if (!Confirm(kClearQuestion)) return;
+
+  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
+  SetPictureButtonsEnabled(false);
+  (*this)[Button::Button3].Down = false;
+  (*this)[Button::SpeedButton3].Down = false;
+  s.AutoControlArmed = 0;
+  s.AutoSaveArmed = 0;
+
+  ClearPicture(true);
+
+  Enable({Button::Button2, Button::Button3}, true);
+  SetPictureButtonsEnabled(true);
+  (*this)[Button::SpeedButton3].Enabled = false;
+  ResetUprightView();
+}
+
+void ReceiveControls::Button3Click() {
+  ReceiverState& s = e_.State;
+  if (s.AutoControlArmed) {
+    s.AutoControlArmed = 0;
+    (*this)[Button::SpeedButton3].Enabled = false;
+    (*this)[Button::SpeedButton3].Down = false;
+    s.AutoSaveArmed = 0;
+  } else if ((!s.PictureLoaded && s.SweepColumn == 0) || s.Sweeping) {
+    s.AutoControlArmed = 1;
+    (*this)[Button::SpeedButton3].Enabled = true;
+  } else {
+    if (!Confirm(kAutoControlQuestion)) {
+      (*this)[Button::Button3].Down = false;
+      return;
+    }
+    Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
+    SetPictureButtonsEnabled(false);
+    ClearPicture(false);
+    Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, true);
+    SetPictureButtonsEnabled(true);
+    s.AutoControlArmed = 1;
+  }
+
+  if (s.AutoControlArmed) {
+    SetPictureButtonsEnabled(false);
+  } else if (!s.Sweeping) {
+    SetPictureButtonsEnabled(true);
+  }
+  (*this)[Button::Button3].Down = s.AutoControlArmed != 0;
+}
+
+void ReceiveControls::SpeedButton3Click(bool dialogAccepted) {
+  ButtonState& button = (*this)[Button::SpeedButton3];
+  if (button.Down && dialogAccepted) {
+    e_.State.AutoSaveArmed = 1;
+    return;
+  }
+  // Released, or the settings dialog was cancelled.
+  button.Down = false;
+  e_.State.AutoSaveArmed = 0;
+}
+
+void ReceiveControls::SpeedButton1Click() {
+  ReceiverState& s = e_.State;
+  if ((*this)[Button::SpeedButton1].Down) {
+    LineAssembler::SyncButtonDown(s);
+    return;
+  }
+  LineAssembler::SyncButtonUp(s);
+  // Automatic control needs sync; the buttons keep what they show.
+  s.AutoControlArmed = 0;
+  s.AutoSaveArmed = 0;
+  s.Panel3 = Lamp::Black;
+  s.Panel2 = Lamp::Black;
+}
+
+void ReceiveControls::ComboBox5Change(int index) {
+  ReceiverState& s = e_.State;
+  e_.RpmIndex = index;
+  e_.DeriveLineParameters();
+  LineAssembler::DrumSpeedChanged(s, s.RpmDivider, s.SyncWindow);
+  // A partly gathered column would mix the two speeds.
+  s.LinesInColumn = 0;
+}
+
+void ReceiveControls::ComboBox4Change(int index) {
+  ReceiverState& s = e_.State;
+  e_.SyncLengthIndex = index;
+  e_.DeriveLineParameters();
+  LineAssembler::SyncLengthChanged(s, s.SyncWindow);
+  s.AutoControlArmed = 0;
+  s.AutoSaveArmed = 0;
+  s.Panel3 = Lamp::Black;
+  s.Panel2 = Lamp::Black;
+}
+
+void ReceiveControls::AutomaticStart() {
+  ReceiverState& s = e_.State;
+  if (s.Sweeping || !s.AutoControlArmed) return;
+  (*this)[Button::Button2].Down = true;
+  // The other picture buttons are locked already while automatic control is armed.
+  Enable({Button::Button1, Button::Button4, Button::Button5, Button::Button6}, false);
+  s.Sweeping = 1;
+}
+
+void ReceiveControls::AutomaticStop() {
+  ReceiverState& s = e_.State;
+  // A stop tone before the first column is painted is ignored.
+  if (!s.Sweeping || !s.AutoControlArmed || s.SweepColumn == 0) return;
+  e_.Sweep.EraseCursor();
+  ShowDisplay();
+  (*this)[Button::Button2].Down = false;
+  s.Sweeping = 0;
+  if (s.AutoSaveArmed) {
+    AutoSavePicture(e_);
+    return;
+  }
+  s.AutoControlArmed = 0;
+  (*this)[Button::Button3].Down = false;
+  SetPictureButtonsEnabled(true);
+}
+
+void ReceiveControls::EndOfSweep() {
+  ReceiverState& s = e_.State;
+  if (s.AutoControlArmed && s.AutoSaveArmed && e_.AutoSave.RestartSweepAtEnd) {
+    s.Sweeping = 0;
+    AutoSavePicture(e_);
+    // Go on into the fresh picture; a save that kept the picture (it could
+    // not be written) must not have its last row overwritten by new lines.
+    if (s.SweepColumn == 0) {
+      s.Sweeping = 1;
+    } else {
+      (*this)[Button::Button2].Down = false;
+      (*this)[Button::Button2].Enabled = true;
+    }
+    return;
+  }
+
+  s.Sweeping = 0;
+  (*this)[Button::Button2].Down = false;
+  (*this)[Button::Button2].Enabled = true;
+  SetPictureButtonsEnabled(true);
+  if (s.AutoControlArmed && !s.AutoSaveArmed) {
+    (*this)[Button::Button3].Down = false;
+    s.AutoControlArmed = 0;
+    (*this)[Button::SpeedButton3].Enabled = false;
+  }
+  if (s.AutoSaveArmed) AutoSavePicture(e_);
+}
+
 }  // namespace tarnwell

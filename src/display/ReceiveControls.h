@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace tarnwell {
 
@@ -51,7 +54,20 @@ class ReceiveControls {
 
   void SetPictureButtonsEnabled(bool enabled);
 
+  // Back to the view as received, without rebuilding anything: starting a
+  // sweep over a cleared picture and clearing the screen do this.
+  void ResetUprightView();
+
+  // Caption of Button8, which tells what its next press does; the window
+  // shows it after every event like the other button states.
+  std::string Button8Caption = "縦表示";
+
  private:
+  // Warning beep and a Yes/No question; false only when the answer is No.
+  bool Confirm(std::string_view question);
+  void ShowDisplay();
+  void Enable(std::initializer_list<Button> buttons, bool enabled);
+
   ReceptionEngine& e_;
   std::array<ButtonState, static_cast<int>(Button::Count)> buttons_{};
 };

@@ -1,7 +1,91 @@
 #include "display/SweepDisplay.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "display/Draw.h"
+#include "display/Palette.h"
+#include "reception/ReceptionEngine.h"
+
 namespace tarnwell {
-// PLACEHOLDER
-void SweepDisplay::HandOver(const std::uint8_t*) {}
-void SweepDisplay::DrawCursor() {}
-void SweepDisplay::EraseCursor() {}
+
+namespace {
+
+constexpr int kColumnPoints = 500;
+constexpr int kLastColumn = kDisplayWidth - 1;
+constexpr int kLastStoreRow = kStoreRows - 1;
+constexpr Rgb kCursorColour{0, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+
+}  // namespace
+
+void SweepDisplay::HandOver(const std::uint8_t* line) {
+  ReceiverState& s = e_.State;
+  if (!s.Sweeping) return;
+  // Loaded files or a future caller could leave the counters outside their
+  // ranges; they index fixed arrays, so hold them inside.
+  if (s.LinesInColumn < 0 || s.LinesInColumn > 2) s.LinesInColumn = 0;
+  if (s.LineCount < 0) s.LineCount = 0;
+  if (s.LineCount > kLastStoreRow) s.LineCount = kLastStoreRow;
+
+  std::uint8_t* reduced = ColumnLines[s.LinesInColumn];
+  for (int i = 0; i < kColumnPoints; ++i) {
+    const std::uint8_t* p = line + 8 * i;
+    const int sum = p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7];
+    reduced[i] = static_cast<std::uint8_t>(sum / 8);
+  }
+
+  // Plain sampling at 8/3 points per stored level.
+  std::uint8_t* row = e_.Store.Row(s.LineCount);
+  for (int j = 0; j < kStoreColumns; ++j) row[j] = line[8 * j / 3];
+
+  if (++s.LineCount > kLastStoreRow) s.LineCount = kLastStoreRow;
+
+  if (s.LinesInColumn < 2) {
+    ++s.LinesInColumn;
+    return;
+  }
+
+  for (int i = 0; i < kColumnPoints; ++i) {
+    ColumnLevels[i] = static_cast<std::uint8_t>(
+        (ColumnLines[0][i] + ColumnLines[1][i] + ColumnLines[2][i]) / 3);
+  }
+  if (s.SweepColumn < 0) s.SweepColumn = 0;
+  if (s.SweepColumn > kLastColumn) s.SweepColumn = kLastColumn;
+  for (int i = 0; i < kColumnPoints; ++i) {
+    SetPixel24(e_.DisplayBitmap, s.SweepColumn, kColumnPoints - 1 - i,
+               PaletteColor(ColumnLevels[i], e_.ColourType, e_.ColourInvert));
+  }
+
+  if (s.SweepColumn < kLastColumn) {
+    ++s.SweepColumn;
+    DrawCursor();
+  } else {
+    e_.Controls.EndOfSweep();
+  }
+  if (e_.ShowDisplay) e_.ShowDisplay();
+  s.LinesInColumn = 0;
+}
+
+void SweepDisplay::DrawCursor() { DrawCursorIn(kCursorColour); }
+
+void SweepDisplay::EraseCursor() { DrawCursorIn(kBlack); }
+
+void SweepDisplay::DrawCursorIn(Rgb colour) {
+  const int x = e_.State.SweepColumn;
+  Bitmap24& bitmap = e_.DisplayBitmap;
+  DrawLine(bitmap, x, 0, x, kDisplayHeight, colour);
+  DrawLine(bitmap, x, 0, x + 15, 0, colour);
+
+  const FontSpec font{"ＭＳゴシック", 9};
+  e_.TextSeam->DrawText(bitmap, x + 1, 5, "掃引中...", font, colour, kBlack);
+
+  // "Line# " and the column, built without allocating.
+  char label[24] = "Line# ";
+  constexpr std::size_t prefix = 6;
+  const auto end = std::to_chars(label + prefix, label + sizeof label, x).ptr;
+  e_.TextSeam->DrawText(bitmap, x + 1, 16, std::string_view(label, end - label), font, colour,
+                        kBlack);
+}
+
 }  // namespace tarnwell

@@ -1,4 +1,5 @@
 # Display engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/display/PaletteTest.cpp
+  tests/display/SweepDisplayTest.cpp
 )
