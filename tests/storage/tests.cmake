@@ -1,4 +1,5 @@
 # Test sources of this subsystem.
 target_sources(tarnwell_engine_tests PRIVATE
+  tests/storage/AutoSaveTest.cpp
   tests/storage/DataFileTest.cpp
 )

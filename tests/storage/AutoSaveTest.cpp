@@ -1,0 +1,282 @@
+#include "storage/AutoSave.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reception/ReceptionEngine.h"
+#include "storage/DataFile.h"
+
+namespace tarnwell {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptedMessages : public Messages {
+ public:
+  void Beep() override { ++Beeps; }
+  void Error(std::string_view text) override { Errors.emplace_back(text); }
+  bool Confirm(std::string_view) override { return true; }
+  int Beeps = 0;
+  std::vector<std::string> Errors;
+};
+
+class RecordingProgress : public Progress {
+ public:
+  void Show(std::string_view text) override {
+    Texts.emplace_back(text);
+    Open = true;
+  }
+  void SetText(std::string_view text) override { Texts.emplace_back(text); }
+  void Step(int percent) override { LastStep = percent; }
+  void LetEventsThrough() override {}
+  void Close() override { Open = false; }
+  std::vector<std::string> Texts;
+  int LastStep = -1;
+  bool Open = false;
+};
+
+constexpr Button kPictureButtons[] = {Button::Button1, Button::Button4,  Button::Button5, Button::Button6,
+                                      Button::Button7, Button::Button8, Button::Button10, Button::Button11};
+
+// An engine in automatic operation that has just stopped sweeping after
+// `lines` received lines.
+class AutoSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(::testing::TempDir()) /
+              ("autosave-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    engine_ = std::make_unique<ReceptionEngine>();
+    ReceptionEngine& e = *engine_;
+    e.SetSeams(&progress_, &messages_, nullptr);
+    e.AutoSave.WorkFolder = folder_.string();
+    e.AutoSave.NameHook = [] { return std::string("202403081530"); };
+    e.AutoSave.OnSaved = [this](const std::string& path, int lines) { saved_.emplace_back(path, lines); };
+    e.ShowDisplay = [this] { ++shows_; };
+    e.State.AutoControlArmed = 1;
+    e.State.AutoSaveArmed = 1;
+    e.Controls[Button::Button3].Down = true;
+    e.Controls[Button::SpeedButton3].Down = true;
+    e.Controls.SetPictureButtonsEnabled(false);
+    for (Button b : kPictureButtons) e.Controls[b].Enabled = false;
+    e.ColourType = 2;
+    e.ColourInvert = true;
+    e.ZoomLevel = 1;
+  }
+
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void Receive(int lines) {
+    ReceptionEngine& e = *engine_;
+    for (int r = 0; r < lines; ++r) std::memset(e.Store.Row(r), 10 + r % 200, kStoreColumns);
+    e.State.LineCount = lines;
+    e.State.SweepColumn = lines / 3;
+    e.State.LinesInColumn = lines % 3;
+    e.DisplayBitmap.Fill(Rgb{200, 100, 50});
+  }
+
+  bool StoreHoldsReceivedLines(int lines) const {
+    for (int r = 0; r < lines; ++r) {
+      if (engine_->Store.Row(r)[0] != 10 + r % 200 || engine_->Store.Row(r)[1499] != 10 + r % 200) return false;
+    }
+    return true;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<ReceptionEngine> engine_;
+  ScriptedMessages messages_;
+  RecordingProgress progress_;
+  std::vector<std::pair<std::string, int>> saved_;
+  int shows_ = 0;
+};
+
+TEST_F(AutoSaveTest, SavesDataFileThenClearsForTheNextPicture) {
+  Receive(10);
+  AutoSavePicture(*engine_);
+  ReceptionEngine& e = *engine_;
+
+  const fs::path expectedPath = folder_ / "202403081530.orv";
+  ASSERT_EQ(saved_.size(), 1u);
+  EXPECT_EQ(saved_[0].first, expectedPath.string());
+  EXPECT_EQ(saved_[0].second, 10);
+  EXPECT_EQ(fs::file_size(expectedPath), 11u + 10u * 1500u);
+
+  // The file holds the picture as it was before the clear.
+  std::FILE* f = std::fopen(expectedPath.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  auto loaded = std::make_unique<LineStore>();
+  PictureHeader header;
+  SilentProgress silent;
+  EXPECT_EQ(ReadDataFile(f, *loaded, header, silent), ReadResult::Loaded);
+  std::fclose(f);
+  EXPECT_EQ(header.LineCount, 10);
+  EXPECT_EQ(header.ColourType, 2);
+  EXPECT_TRUE(header.ColourInvert);
+  EXPECT_EQ(loaded->Row(9)[700], 19);
+
+  // Store, counters and display cleared; automatic operation goes on.
+  for (int r = 0; r < kStoreRows; r += 113) ASSERT_EQ(e.Store.Row(r)[r % kStoreColumns], 0) << r;
+  EXPECT_EQ(e.Store.Row(9)[1499], 0);
+  EXPECT_EQ(e.State.LineCount, 0);
+  EXPECT_EQ(e.State.SweepColumn, 0);
+  EXPECT_EQ(e.State.LinesInColumn, 0);
+  EXPECT_EQ(e.ZoomLevel, 0);
+  EXPECT_EQ(e.State.PictureLoaded, 0);
+  EXPECT_EQ(e.DisplayBitmap.Pixel(0, 0), (Rgb{0, 0, 0}));
+  EXPECT_EQ(e.DisplayBitmap.Pixel(759, 499), (Rgb{0, 0, 0}));
+  EXPECT_EQ(shows_, 1);
+  EXPECT_EQ(e.State.AutoControlArmed, 1);
+  EXPECT_EQ(e.State.AutoSaveArmed, 1);
+  EXPECT_EQ(e.State.Busy, 0);
+  for (Button b : {Button::Button2, Button::Button3, Button::SpeedButton3}) {
+    EXPECT_TRUE(e.Controls[b].Enabled) << static_cast<int>(b);
+  }
+  EXPECT_TRUE(e.Controls[Button::SpeedButton3].Down);
+  const std::vector<std::string> texts = {"受信データ保存中...", "データ初期化中...", "画面初期化中..."};
+  EXPECT_EQ(progress_.Texts, texts);
+  EXPECT_EQ(progress_.LastStep, 100);
+  EXPECT_FALSE(progress_.Open);
+  EXPECT_TRUE(messages_.Errors.empty());
+}
+
+struct CollisionCase {
+  std::vector<const char*> Existing;
+  const char* Expected;
+};
+
+class AutoSaveCollision : public AutoSaveTest, public ::testing::WithParamInterface<CollisionCase> {};
+
+TEST_P(AutoSaveCollision, SameMinuteNeverOverwrites) {
+  for (const char* name : GetParam().Existing) std::ofstream(folder_ / name) << "earlier picture";
+  Receive(4);
+  AutoSavePicture(*engine_);
+  ASSERT_EQ(saved_.size(), 1u);
+  EXPECT_EQ(saved_[0].first, (folder_ / GetParam().Expected).string());
+  EXPECT_EQ(fs::file_size(folder_ / GetParam().Expected), 11u + 4u * 1500u);
+  for (const char* name : GetParam().Existing) EXPECT_EQ(fs::file_size(folder_ / name), 15u) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AutoSaveCollision,
+                         ::testing::Values(CollisionCase{{}, "202403081530.orv"},
+                                           CollisionCase{{"202403081530.orv"}, "202403081530-2.orv"},
+                                           CollisionCase{{"202403081530.orv", "202403081530-2.orv"},
+                                                         "202403081530-3.orv"},
+                                           // Only the exact name counts as taken.
+                                           CollisionCase{{"202403081530.bmp", "202403081530-3.orv"},
+                                                         "202403081530.orv"}));
+
+TEST_F(AutoSaveTest, EmptyWorkFolderMeansTheCurrentFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  engine_->AutoSave.WorkFolder.clear();
+  Receive(3);
+  AutoSavePicture(*engine_);
+  fs::current_path(before);
+  ASSERT_EQ(saved_.size(), 1u);
+  EXPECT_EQ(saved_[0].first, "202403081530.orv");
+  EXPECT_TRUE(fs::exists(folder_ / "202403081530.orv"));
+}
+
+// Makes writes beyond `bytes` fail for the current process while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+enum class FailureKind { MissingFolder, FolderIsAFile, WriteFails };
+
+class AutoSaveFailure : public AutoSaveTest, public ::testing::WithParamInterface<FailureKind> {};
+
+TEST_P(AutoSaveFailure, KeepsThePictureAndStopsAutomaticOperation) {
+  Receive(300);
+  ReceptionEngine& e = *engine_;
+  std::string leftover;
+  switch (GetParam()) {
+    case FailureKind::MissingFolder:
+      e.AutoSave.WorkFolder = (folder_ / "no-such-folder").string();
+      break;
+    case FailureKind::FolderIsAFile:
+      std::ofstream(folder_ / "plain") << "x";
+      e.AutoSave.WorkFolder = (folder_ / "plain").string();
+      break;
+    case FailureKind::WriteFails:
+      leftover = (folder_ / "202403081530.orv").string();
+      break;
+  }
+  {
+    // 300 lines are 450 kB: the disk "fills" part-way through the lines.
+    FileSizeLimit limit(GetParam() == FailureKind::WriteFails ? 100000 : RLIM_INFINITY);
+    AutoSavePicture(e);
+  }
+
+  EXPECT_TRUE(saved_.empty());
+  EXPECT_EQ(messages_.Beeps, 1);
+  EXPECT_EQ(messages_.Errors, std::vector<std::string>{"保存ができませんでした"});
+  if (!leftover.empty()) {
+    EXPECT_FALSE(fs::exists(leftover)) << "partial file left behind";
+  }
+
+  // The picture is still there to be saved by hand.
+  EXPECT_EQ(e.State.LineCount, 300);
+  EXPECT_EQ(e.State.SweepColumn, 100);
+  EXPECT_TRUE(StoreHoldsReceivedLines(300));
+  EXPECT_EQ(e.DisplayBitmap.Pixel(5, 5), (Rgb{200, 100, 50}));
+
+  // Automatic operation is off, and shown so.
+  EXPECT_EQ(e.State.AutoSaveArmed, 0);
+  EXPECT_EQ(e.State.AutoControlArmed, 0);
+  EXPECT_FALSE(e.Controls[Button::SpeedButton3].Down);
+  EXPECT_FALSE(e.Controls[Button::Button3].Down);
+  EXPECT_TRUE(e.Controls[Button::Button3].Enabled);
+  EXPECT_TRUE(e.Controls[Button::Button2].Enabled);
+  for (Button b : kPictureButtons) EXPECT_TRUE(e.Controls[b].Enabled) << static_cast<int>(b);
+  EXPECT_EQ(e.State.Busy, 0);
+  EXPECT_FALSE(progress_.Open);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, AutoSaveFailure,
+                         ::testing::Values(FailureKind::MissingFolder, FailureKind::FolderIsAFile,
+                                           FailureKind::WriteFails));
+
+TEST(DateTimeName, IsTheLocalMinuteAsTwelveDigits) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char expected[16];
+    std::strftime(expected, sizeof expected, "%Y%m%d%H%M", &local);
+    const std::string name = DateTimeName();
+    if (name == expected) return;  // a minute may turn over between the two clocks
+  }
+  ADD_FAILURE() << "DateTimeName() is " << DateTimeName();
+}
+
+}  // namespace
+}  // namespace tarnwell
