@@ -4,4 +4,5 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/DemodulatorTest.cpp
   tests/reception/ReceiverStateTest.cpp
   tests/reception/RecordingReaderTest.cpp
+  tests/reception/ToneDetectorTest.cpp
 )
