@@ -1,1 +1,5 @@
 # Sources of this subsystem: list each file explicitly.
+target_sources(tarnwell_engine PRIVATE
+  src/settings/IniText.cpp
+  src/settings/SettingsFile.cpp
+)

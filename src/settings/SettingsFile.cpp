@@ -1,0 +1,262 @@
+#include "settings/SettingsFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "reception/ReceptionEngine.h"
+#include "settings/IniText.h"
+
+namespace tarnwell {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A settings file is a few hundred bytes; anything past this is not ours.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+// Signed decimal, or hexadecimal after "0x"/"0X" when three or more
+// characters long. Nothing else, and nothing outside 32 bits, is a number.
+std::optional<std::int32_t> ParseInteger(std::string_view text) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  int base = 10;
+  if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    first += 2;
+    base = 16;
+  } else if (!text.empty() && text[0] == '+') {
+    ++first;  // from_chars takes '-' but not '+'
+  }
+  // One sign at most, and none after "0x".
+  if (first == last || (first != text.data() && (*first == '-' || *first == '+'))) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(first, last, value, base);
+  if (ec != std::errc{} || end != last) return std::nullopt;
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t ReadInteger(const IniText& ini, std::string_view section, std::string_view key, std::int32_t fallback) {
+  const auto text = ini.Value(section, key);
+  if (!text) return fallback;
+  return ParseInteger(*text).value_or(fallback);
+}
+
+bool UsableFolder(std::string_view folder) {
+  if (folder.size() > kMaxFolderBytes) return false;
+  for (unsigned char c : folder)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+// Out-of-range selections are no item of their combo box; they fall back to
+// the defaults ("120 rpm", "20 msec") so the sync window stays positive.
+void RepairSelections(StoredSettings& s) {
+  const StoredSettings defaults;
+  if (s.RpmIndex < 0 || s.RpmIndex > 1) s.RpmIndex = defaults.RpmIndex;
+  if (s.SyncLengthIndex < 0 || s.SyncLengthIndex > 9) s.SyncLengthIndex = defaults.SyncLengthIndex;
+}
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+SettingsEnvironment CurrentSettingsEnvironment() {
+  SettingsEnvironment env;
+  if (const char* v = std::getenv("XDG_CONFIG_HOME")) env.XdgConfigHome = v;
+  if (const char* v = std::getenv("HOME")) env.Home = v;
+  return env;
+}
+
+std::string SettingsPath(const std::string& exePath, const SettingsEnvironment& env) {
+  fs::path beside(exePath.empty() ? std::string("tarnwell") : exePath);
+  if (!beside.has_filename()) beside /= "tarnwell";
+  beside.replace_extension(".ini");
+  std::error_code ec;
+  if (fs::exists(beside, ec)) return beside.string();
+  const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
+  if (fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0) return beside.string();
+
+  fs::path config;
+  if (!env.XdgConfigHome.empty() && fs::path(env.XdgConfigHome).is_absolute())
+    config = env.XdgConfigHome;
+  else if (!env.Home.empty())
+    config = fs::path(env.Home) / ".config";
+  else
+    return beside.string();  // nowhere better; saving will report the failure
+  return (config / "tarnwell" / beside.filename()).string();
+}
+
+std::string SettingsPathForThisProgram() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return SettingsPath(ec ? std::string() : exe.string(), CurrentSettingsEnvironment());
+}
+
+StoredSettings ParseSettings(const std::string& text) {
+  const IniText ini = IniText::Parse(text);
+  const StoredSettings d;
+  StoredSettings s;
+  if (const auto folder = ini.Value("Dir", "DirName"); folder && UsableFolder(*folder)) s.WorkFolder = *folder;
+  s.SyncLevelThreshold = ReadInteger(ini, "Sync", "Sync2Thre", d.SyncLevelThreshold);
+  s.FullLockReleaseCount = ReadInteger(ini, "Sync", "LReSycn", d.FullLockReleaseCount);
+  s.LockCount = ReadInteger(ini, "Sync", "RReSycn", d.LockCount);
+  s.SyncDetectLimit = ReadInteger(ini, "Sync", "SyncThre", d.SyncDetectLimit);
+  s.SyncCaptureRange = ReadInteger(ini, "Sync", "SyncWidth", d.SyncCaptureRange);
+  s.ToneDetectTime = ReadInteger(ini, "Det", "DetTime", d.ToneDetectTime);
+  s.RpmIndex = ReadInteger(ini, "Set", "rpm", d.RpmIndex);
+  s.SyncLengthIndex = ReadInteger(ini, "Set", "syn", d.SyncLengthIndex);
+  s.WaveDeviceIndex = ReadInteger(ini, "Wave", "WaveDev", d.WaveDeviceIndex);
+  s.FormX = ReadInteger(ini, "Form", "FormX", d.FormX);
+  s.FormY = ReadInteger(ini, "Form", "FormY", d.FormY);
+  s.RestartSweepAtEnd = ReadInteger(ini, "Set", "CycleGet", d.RestartSweepAtEnd ? 1 : 0) != 0;
+  RepairSelections(s);
+  return s;
+}
+
+StoredSettings LoadSettings(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return StoredSettings{};
+  std::string text(kMaxFileBytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return ParseSettings(text);
+}
+
+std::string FormatSettings(const StoredSettings& v) {
+  IniText ini;
+  ini.Set("Dir", "DirName", UsableFolder(v.WorkFolder) ? v.WorkFolder : std::string());
+  ini.Set("Sync", "Sync2Thre", std::to_string(v.SyncLevelThreshold));
+  ini.Set("Sync", "LReSycn", std::to_string(v.FullLockReleaseCount));
+  ini.Set("Sync", "RReSycn", std::to_string(v.LockCount));
+  ini.Set("Sync", "SyncThre", std::to_string(v.SyncDetectLimit));
+  ini.Set("Sync", "SyncWidth", std::to_string(v.SyncCaptureRange));
+  ini.Set("Det", "DetTime", std::to_string(v.ToneDetectTime));
+  ini.Set("Set", "rpm", std::to_string(v.RpmIndex));
+  ini.Set("Set", "syn", std::to_string(v.SyncLengthIndex));
+  ini.Set("Wave", "WaveDev", std::to_string(v.WaveDeviceIndex));
+  ini.Set("Form", "FormX", std::to_string(v.FormX));
+  ini.Set("Form", "FormY", std::to_string(v.FormY));
+  ini.Set("Set", "CycleGet", v.RestartSweepAtEnd ? "1" : "0");
+  return ini.Format();
+}
+
+SettingsSaveResult SaveSettings(const std::string& path, const StoredSettings& values) {
+  SettingsSaveResult result;
+  result.Path = path;
+  auto fail = [&](int error) {
+    result.Ok = false;
+    result.Reason = SystemReason(error);
+    return result;
+  };
+
+  std::error_code ec;
+  fs::path target(path);
+  // Replace the file a link points at, not the link.
+  if (fs::is_symlink(target, ec)) {
+    const fs::path resolved = fs::weakly_canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  fs::create_directories(folder, ec);
+  if (ec) return fail(ec.value());
+
+  std::string tempName = ".";
+  tempName += target.filename().string();
+  tempName += '.';
+  tempName += std::to_string(::getpid());
+  tempName += ".tmp";
+  const fs::path temp = folder / tempName;
+  ::unlink(temp.c_str());  // a leftover of an earlier crash of this process id
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(errno);
+  const std::string text = FormatSettings(values);
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return fail(error);
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return fail(error);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return fail(error);
+  }
+  // Make the rename itself survive a power cut.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return result;
+}
+
+std::string SaveErrorText(const SettingsSaveResult& result) {
+  return "設定ファイルを保存できませんでした。\n" + result.Path + "\n(" + result.Reason + ")";
+}
+
+void ApplySettings(const StoredSettings& values, ReceptionEngine& engine) {
+  StoredSettings v = values;
+  RepairSelections(v);
+  engine.AutoSave.WorkFolder = v.WorkFolder;
+  engine.Settings.SyncLevelThreshold = v.SyncLevelThreshold;
+  engine.Settings.FullLockReleaseCount = v.FullLockReleaseCount;
+  engine.Settings.LockCount = v.LockCount;
+  engine.Settings.SyncDetectLimit = v.SyncDetectLimit;
+  engine.Settings.SyncCaptureRange = v.SyncCaptureRange;
+  engine.Settings.ToneDetectTime = v.ToneDetectTime;
+  engine.RpmIndex = v.RpmIndex;
+  engine.SyncLengthIndex = v.SyncLengthIndex;
+  engine.Settings.WaveDeviceIndex = v.WaveDeviceIndex;
+  engine.AutoSave.RestartSweepAtEnd = v.RestartSweepAtEnd;
+}
+
+StoredSettings CollectSettings(const ReceptionEngine& engine, std::int32_t formX, std::int32_t formY) {
+  StoredSettings v;
+  v.WorkFolder = engine.AutoSave.WorkFolder;
+  v.SyncLevelThreshold = engine.Settings.SyncLevelThreshold;
+  v.FullLockReleaseCount = engine.Settings.FullLockReleaseCount;
+  v.LockCount = engine.Settings.LockCount;
+  v.SyncDetectLimit = engine.Settings.SyncDetectLimit;
+  v.SyncCaptureRange = engine.Settings.SyncCaptureRange;
+  v.ToneDetectTime = engine.Settings.ToneDetectTime;
+  v.RpmIndex = engine.RpmIndex;
+  v.SyncLengthIndex = engine.SyncLengthIndex;
+  v.WaveDeviceIndex = engine.Settings.WaveDeviceIndex;
+  v.FormX = formX;
+  v.FormY = formY;
+  v.RestartSweepAtEnd = engine.AutoSave.RestartSweepAtEnd;
+  return v;
+}
+
+std::int32_t UsableDeviceIndex(std::int32_t stored, std::size_t deviceCount) {
+  if (stored < 0 || static_cast<std::size_t>(stored) > deviceCount) return 0;
+  return stored;
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "reception/ReceptionEngine.h"
+#include "settings/SettingsFile.h"
+
+namespace tarnwell {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    static int counter = 0;
+    path_ = fs::temp_directory_path() /
+            ("tarnwell-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+}  // namespace
+
+// Readable failures: every field by name.
+void PrintTo(const StoredSettings& s, std::ostream* os) {
+  *os << "{folder \"" << (s.WorkFolder.size() > 60 ? s.WorkFolder.substr(0, 60) + "..." : s.WorkFolder)
+      << "\" thre " << s.SyncLevelThreshold << " full " << s.FullLockReleaseCount << " lock " << s.LockCount
+      << " limit " << s.SyncDetectLimit << " range " << s.SyncCaptureRange << " tone " << s.ToneDetectTime
+      << " rpm " << s.RpmIndex << " syn " << s.SyncLengthIndex << " dev " << s.WaveDeviceIndex << " x " << s.FormX
+      << " y " << s.FormY << " cycle " << s.RestartSweepAtEnd << "}";
+}
+
+namespace {
+
+// ---- reading: text of the file -> loaded values ---------------------------
+
+struct LoadCase {
+  const char* name;
+  std::string text;
+  std::function<void(StoredSettings&)> expect;  // changes from the defaults
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadTable : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadTable, GivesExpectedValues) {
+  const LoadCase& c = GetParam();
+  StoredSettings expected;
+  if (c.expect) c.expect(expected);
+  EXPECT_EQ(ParseSettings(c.text), expected);
+}
+
+const LoadCase kLoadCases[] = {
+    {"Empty", "", nullptr},
+    {"HexLower", "[Sync]\nSync2Thre=0x40\n", [](StoredSettings& s) { s.SyncLevelThreshold = 64; }},
+    {"HexUpper", "[Sync]\nSync2Thre=0X40\n", [](StoredSettings& s) { s.SyncLevelThreshold = 64; }},
+    {"HexPrefixAlone", "[Sync]\nSync2Thre=0x\n", nullptr},
+    {"HexBadDigit", "[Sync]\nSync2Thre=0x4G\n", nullptr},
+    {"HexSigned", "[Sync]\nSync2Thre=0x-4\n", nullptr},
+    {"HexLargestInt", "[Sync]\nLReSycn=0x7fffffff\n", [](StoredSettings& s) { s.FullLockReleaseCount = 2147483647; }},
+    {"HexBeyondInt", "[Sync]\nLReSycn=0x80000000\n", nullptr},
+    {"DecimalBeyondInt", "[Sync]\nRReSycn=99999999999999999999\n", nullptr},
+    {"SmallestInt", "[Sync]\nRReSycn=-2147483648\n", [](StoredSettings& s) { s.LockCount = -2147483648; }},
+    {"PlusSign", "[Det]\nDetTime=+7\n", [](StoredSettings& s) { s.ToneDetectTime = 7; }},
+    {"DoubleSign", "[Det]\nDetTime=+-7\n", nullptr},
+    {"NotANumber", "[Det]\nDetTime=abc\n", nullptr},
+    {"TrailingLetters", "[Det]\nDetTime=12abc\n", nullptr},
+    {"InnerBlank", "[Det]\nDetTime=1 2\n", nullptr},
+    {"EmptyValue", "[Det]\nDetTime=\n", nullptr},
+    {"BlanksAroundKeyAndValue", "[Det]\n  DetTime =  7 \t\n", [](StoredSettings& s) { s.ToneDetectTime = 7; }},
+    {"QuotedValue", "[Det]\nDetTime=\"7\"\n", [](StoredSettings& s) { s.ToneDetectTime = 7; }},
+    {"NamesIgnoreCase", "[sync]\nSYNC2THRE=33\n[SET]\nRPM=1\n", [](StoredSettings& s) {
+       s.SyncLevelThreshold = 33;
+       s.RpmIndex = 1;
+     }},
+    {"KeyInWrongSection", "[Det]\nSync2Thre=50\n", nullptr},
+    {"KeyBeforeAnySection", "Sync2Thre=50\n[Sync]\n", nullptr},
+    {"FirstKeyWins", "[Sync]\nSyncThre=10\nSyncThre=50\n", [](StoredSettings& s) { s.SyncDetectLimit = 10; }},
+    {"FirstSectionWins", "[Sync]\nSyncThre=10\n[Sync]\nSyncThre=50\nSync2Thre=40\n",
+     [](StoredSettings& s) { s.SyncDetectLimit = 10; }},
+    {"WindowsLineEnds", "[Form]\r\nFormX=-100\r\nFormY=30000\r\n", [](StoredSettings& s) {
+       s.FormX = -100;
+       s.FormY = 30000;
+     }},
+    {"CycleGetZero", "[Set]\nCycleGet=0\n", [](StoredSettings& s) { s.RestartSweepAtEnd = false; }},
+    {"CycleGetTwo", "[Set]\nCycleGet=2\n", nullptr},
+    {"CycleGetNegative", "[Set]\nCycleGet=-1\n", nullptr},
+    {"CycleGetNotANumber", "[Set]\nCycleGet=no\n", nullptr},
+    {"SyncWidthNotMultipleOfTen", "[Sync]\nSyncWidth=25\n", [](StoredSettings& s) { s.SyncCaptureRange = 25; }},
+    {"OutOfRangeKeptUnclamped", "[Sync]\nSync2Thre=0\nSyncThre=20\n[Det]\nDetTime=999\n", [](StoredSettings& s) {
+       s.SyncLevelThreshold = 0;
+       s.SyncDetectLimit = 20;
+       s.ToneDetectTime = 999;
+     }},
+    {"RpmOne", "[Set]\nrpm=1\n", [](StoredSettings& s) { s.RpmIndex = 1; }},
+    {"RpmTwoFallsBack", "[Set]\nrpm=2\n", nullptr},
+    {"RpmNegativeFallsBack", "[Set]\nrpm=-1\n", nullptr},
+    {"SynZero", "[Set]\nsyn=0\n", [](StoredSettings& s) { s.SyncLengthIndex = 0; }},
+    {"SynNine", "[Set]\nsyn=9\n", [](StoredSettings& s) { s.SyncLengthIndex = 9; }},
+    {"SynTenFallsBack", "[Set]\nsyn=10\n", nullptr},
+    {"SynNegativeFallsBack", "[Set]\nsyn=-1\n", nullptr},
+    {"DeviceKeptAsStored", "[Wave]\nWaveDev=7\n", [](StoredSettings& s) { s.WaveDeviceIndex = 7; }},
+    {"FolderTrimmedAndUnquoted", "[Dir]\nDirName=  \" /data/fax \"  \n", [](StoredSettings& s) { s.WorkFolder = " /data/fax "; }},
+    {"FolderWithEquals", "[Dir]\nDirName=/a=b\n", [](StoredSettings& s) { s.WorkFolder = "/a=b"; }},
+    {"FolderLongest", "[Dir]\nDirName=/" + std::string(2046, 'a') + "\n", [](StoredSettings& s) { s.WorkFolder = "/" + std::string(2046, 'a'); }},
+    {"FolderTooLongIgnored", "[Dir]\nDirName=/" + std::string(2047, 'a') + "\n", nullptr},
+    {"FolderOf5000Ignored", "[Dir]\nDirName=" + std::string(5000, 'x') + "\n[Det]\nDetTime=3\n",
+     [](StoredSettings& s) { s.ToneDetectTime = 3; }},
+    {"FolderWithControlByteIgnored", "[Dir]\nDirName=/a\x01z\n"s, nullptr},
+    {"SectionWithoutBracket", "[Det\nDetTime=4\n", [](StoredSettings& s) { s.ToneDetectTime = 4; }},
+    {"CommentsAndJunkLines", "; note\n# note\n[Det]\njunk line\n=5\nDetTime=6\n", [](StoredSettings& s) { s.ToneDetectTime = 6; }},
+    {"BinaryAroundValidLines", "\x00\xff\xfe\x01\n[Det]\nDetTime=9\n\x00\x00garbage\x7f\n"s,
+     [](StoredSettings& s) { s.ToneDetectTime = 9; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadTable, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsLoad, MissingFileOrFolderGivesDefaults) {
+  TempDir dir;
+  EXPECT_EQ(LoadSettings((dir.Path() / "absent.ini").string()), StoredSettings{});
+  // A folder where the file should be cannot be read either.
+  fs::create_directories(dir.Path() / "folder.ini");
+  EXPECT_EQ(LoadSettings((dir.Path() / "folder.ini").string()), StoredSettings{});
+}
+
+TEST(SettingsLoad, RandomBytesNeverCrashAndGiveDefaults) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 50; ++round) {
+    std::string bytes(1 + rng() % 20000, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    const StoredSettings s = ParseSettings(bytes);
+    // Random bytes practically never spell a section and a key.
+    EXPECT_EQ(s, StoredSettings{}) << "round " << round;
+  }
+}
+
+TEST(SettingsLoad, HugeFileWithoutLineBreaksGivesDefaults) {
+  TempDir dir;
+  const fs::path p = dir.Path() / "huge.ini";
+  WriteFile(p, "[Det]\nDetTime=" + std::string(3 << 20, '9'));
+  EXPECT_EQ(LoadSettings(p.string()), StoredSettings{});
+}
+
+// ---- writing ----------------------------------------------------------------
+
+TEST(SettingsSave, DefaultsGiveTheCanonicalFile) {
+  TempDir dir;
+  const fs::path p = dir.Path() / "tarnwell.ini";
+  const SettingsSaveResult r = SaveSettings(p.string(), StoredSettings{});
+  ASSERT_TRUE(r.Ok) << r.Reason;
+  EXPECT_EQ(ReadFile(p),
+            "[Dir]\n"
+            "DirName=\n"
+            "\n"
+            "[Sync]\n"
+            "Sync2Thre=20\n"
+            "LReSycn=10\n"
+            "RReSycn=5\n"
+            "SyncThre=30\n"
+            "SyncWidth=20\n"
+            "\n"
+            "[Det]\n"
+            "DetTime=20\n"
+            "\n"
+            "[Set]\n"
+            "rpm=0\n"
+            "syn=3\n"
+            "CycleGet=1\n"
+            "\n"
+            "[Wave]\n"
+            "WaveDev=0\n"
+            "\n"
+            "[Form]\n"
+            "FormX=0\n"
+            "FormY=0\n");
+}
+
+TEST(SettingsSave, EveryValueSurvivesARoundTrip) {
+  TempDir dir;
+  const fs::path p = dir.Path() / "tarnwell.ini";
+  StoredSettings v;
+  v.WorkFolder = " /home/運用者/\"fax\" ";
+  v.SyncLevelThreshold = 240;
+  v.FullLockReleaseCount = 1;
+  v.LockCount = 50;
+  v.SyncDetectLimit = 10;
+  v.SyncCaptureRange = 200;
+  v.ToneDetectTime = 0;
+  v.RpmIndex = 1;
+  v.SyncLengthIndex = 9;
+  v.WaveDeviceIndex = 2;
+  v.FormX = -1920;
+  v.FormY = 2147483647;
+  v.RestartSweepAtEnd = false;
+  ASSERT_TRUE(SaveSettings(p.string(), v).Ok);
+  EXPECT_EQ(LoadSettings(p.string()), v);
+}
+
+TEST(SettingsSave, FolderThatCannotBeStoredIsWrittenEmptyAndInjectsNothing) {
+  TempDir dir;
+  const fs::path p = dir.Path() / "tarnwell.ini";
+  for (const std::string& folder : {std::string("/x\n[Sync]\nSync2Thre=99"), std::string(5000, 'x')}) {
+    StoredSettings v;
+    v.WorkFolder = folder;
+    v.SyncLevelThreshold = 40;
+    ASSERT_TRUE(SaveSettings(p.string(), v).Ok);
+    const StoredSettings back = LoadSettings(p.string());
+    EXPECT_EQ(back.WorkFolder, "");
+    EXPECT_EQ(back.SyncLevelThreshold, 40);
+  }
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SettingsSave, ReplacesTheOldFileAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const fs::path p = dir.Path() / "tarnwell.ini";
+  WriteFile(p, std::string(10000, 'z'));  // longer than the new text: must not leave a tail
+  StoredSettings v;
+  v.ToneDetectTime = 11;
+  ASSERT_TRUE(SaveSettings(p.string(), v).Ok);
+  EXPECT_EQ(ReadFile(p), FormatSettings(v));
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"tarnwell.ini"});
+}
+
+TEST(SettingsSave, CreatesTheMissingConfigFolder) {
+  TempDir dir;
+  const fs::path p = dir.Path() / "config" / "tarnwell" / "tarnwell.ini";
+  ASSERT_TRUE(SaveSettings(p.string(), StoredSettings{}).Ok);
+  EXPECT_EQ(LoadSettings(p.string()), StoredSettings{});
+}
+
+TEST(SettingsSave, WritesThroughALinkAndKeepsTheLink) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "real");
+  const fs::path real = dir.Path() / "real" / "tarnwell.ini";
+  WriteFile(real, "[Det]\nDetTime=1\n");
+  const fs::path link = dir.Path() / "tarnwell.ini";
+  fs::create_symlink(real, link);
+  StoredSettings v;
+  v.ToneDetectTime = 12;
+  ASSERT_TRUE(SaveSettings(link.string(), v).Ok);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(LoadSettings(real.string()).ToneDetectTime, 12);
+}
+
+TEST(SettingsSave, FailureIsReportedAndNamesTheFile) {
+  TempDir dir;
+  // A regular file where a folder should be stops even root.
+  WriteFile(dir.Path() / "plain", "x");
+  const fs::path p = dir.Path() / "plain" / "tarnwell.ini";
+  const SettingsSaveResult r = SaveSettings(p.string(), StoredSettings{});
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Path, p.string());
+  EXPECT_FALSE(r.Reason.empty());
+  EXPECT_NE(SaveErrorText(r).find(p.string()), std::string::npos);
+
+  const SettingsSaveResult proc = SaveSettings("/proc/tarnwell-settings-test.ini", StoredSettings{});
+  EXPECT_FALSE(proc.Ok);
+}
+
+TEST(SettingsSave, FailedRenameKeepsTheFolderClean) {
+  TempDir dir;
+  // The target is a folder with something in it: the rename must fail.
+  fs::create_directories(dir.Path() / "tarnwell.ini" / "inner");
+  const SettingsSaveResult r = SaveSettings((dir.Path() / "tarnwell.ini").string(), StoredSettings{});
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"tarnwell.ini"});
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "tarnwell.ini" / "inner"));
+}
+
+// ---- where the file lives ---------------------------------------------------
+
+TEST(SettingsLocation, BesideAWritableExecutableFolder) {
+  TempDir dir;
+  const SettingsEnvironment env{"/xdg", "/home/op"};
+  EXPECT_EQ(SettingsPath((dir.Path() / "tarnwell").string(), env), (dir.Path() / "tarnwell.ini").string());
+  EXPECT_EQ(SettingsPath((dir.Path() / "fax.bin").string(), env), (dir.Path() / "fax.ini").string());
+}
+
+struct FallbackCase {
+  const char* name;
+  SettingsEnvironment env;
+  std::string expected;  // "" means beside the executable
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(SettingsFallback, UnwritableFolderUsesTheConfigFolder) {
+  TempDir dir;
+  WriteFile(dir.Path() / "plain", "x");
+  const fs::path exe = dir.Path() / "plain" / "tarnwell";
+  const FallbackCase& c = GetParam();
+  const std::string expected = c.expected.empty() ? (dir.Path() / "plain" / "tarnwell.ini").string() : c.expected;
+  EXPECT_EQ(SettingsPath(exe.string(), c.env), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, SettingsFallback,
+    ::testing::Values(FallbackCase{"XdgSet", {"/xdg", "/home/op"}, "/xdg/tarnwell/tarnwell.ini"},
+                      FallbackCase{"XdgEmpty", {"", "/home/op"}, "/home/op/.config/tarnwell/tarnwell.ini"},
+                      FallbackCase{"XdgRelativeIgnored", {"rel/cfg", "/home/op"}, "/home/op/.config/tarnwell/tarnwell.ini"},
+                      FallbackCase{"NothingSet", {"", ""}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsLocation, ExistingFileBesideTheExecutableIsUsed) {
+  TempDir dir;
+  WriteFile(dir.Path() / "tarnwell.ini", "");
+  EXPECT_EQ(SettingsPath((dir.Path() / "tarnwell").string(), {"/xdg", "/home/op"}),
+            (dir.Path() / "tarnwell.ini").string());
+}
+
+// ---- moving values into and out of the engine ----------------------------
+
+TEST(SettingsEngine, ApplyThenCollectGivesTheSameValues) {
+  ReceptionEngine engine;
+  StoredSettings v;
+  v.WorkFolder = "/data";
+  v.SyncLevelThreshold = 100;
+  v.FullLockReleaseCount = 3;
+  v.LockCount = 4;
+  v.SyncDetectLimit = 50;
+  v.SyncCaptureRange = 70;
+  v.ToneDetectTime = 0;
+  v.RpmIndex = 1;
+  v.SyncLengthIndex = 0;
+  v.WaveDeviceIndex = 2;
+  v.FormX = 10;
+  v.FormY = 20;
+  v.RestartSweepAtEnd = false;
+  ApplySettings(v, engine);
+  EXPECT_EQ(engine.Settings.SyncCaptureRange, 70);
+  EXPECT_EQ(engine.Settings.WaveDeviceIndex, 2);
+  EXPECT_EQ(engine.AutoSave.WorkFolder, "/data");
+  EXPECT_FALSE(engine.AutoSave.RestartSweepAtEnd);
+  engine.DeriveLineParameters();
+  EXPECT_EQ(engine.State.RpmDivider, 2);
+  EXPECT_EQ(engine.State.SyncWindow, 32);  // "8 msec" at 60 rpm
+  EXPECT_EQ(CollectSettings(engine, 10, 20), v);
+}
+
+TEST(SettingsEngine, OutOfRangeSelectionsNeverGiveAZeroSyncWindow) {
+  ReceptionEngine engine;
+  StoredSettings v;
+  v.RpmIndex = 7;
+  v.SyncLengthIndex = -3;
+  ApplySettings(v, engine);
+  EXPECT_EQ(engine.RpmIndex, 0);
+  EXPECT_EQ(engine.SyncLengthIndex, 3);
+  engine.DeriveLineParameters();
+  EXPECT_EQ(engine.State.SyncWindow, 160);
+}
+
+struct DeviceCase {
+  std::int32_t stored;
+  std::size_t devices;
+  std::int32_t expected;
+};
+
+class DeviceIndexTable : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DeviceIndexTable, BeyondTheListMeansTheStandardInput) {
+  const DeviceCase c = GetParam();
+  EXPECT_EQ(UsableDeviceIndex(c.stored, c.devices), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indices, DeviceIndexTable,
+                         ::testing::Values(DeviceCase{0, 2, 0}, DeviceCase{1, 2, 1}, DeviceCase{2, 2, 2},
+                                           DeviceCase{3, 2, 0}, DeviceCase{-1, 2, 0}, DeviceCase{1, 0, 0}));
+
+}  // namespace
+}  // namespace tarnwell
