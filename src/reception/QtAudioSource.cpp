@@ -65,6 +65,7 @@ bool QtAudioSource::Start(CaptureCycle& cycle, std::function<void()> onBufferRea
     return false;
   }
   io_ = io;
+  openedDeviceName_ = device.description().toStdString();
   delivering_ = true;
   connect(io, &QIODevice::readyRead, this, &QtAudioSource::ReadAvailable);
   connect(source_, &QAudioSource::stateChanged, this, &QtAudioSource::OnStateChanged);

@@ -31,6 +31,8 @@ class QtAudioSource : public QObject, public AudioSource {
   // True while audio is being delivered; false after Stop or after the
   // device failed while running.
   bool IsDelivering() const { return delivering_; }
+  // Description of the device the last successful Start opened.
+  const std::string& OpenedDeviceName() const { return openedDeviceName_; }
 
  private:
   void ReadAvailable();
@@ -43,6 +45,7 @@ class QtAudioSource : public QObject, public AudioSource {
   CaptureCycle* cycle_ = nullptr;
   std::function<void()> onBufferReady_;
   bool delivering_ = false;
+  std::string openedDeviceName_;
   int readDepth_ = 0;  // > 0 while ReadAvailable runs (callbacks may re-enter)
   std::vector<char> readBytes_;
   std::vector<std::int16_t> samples_;

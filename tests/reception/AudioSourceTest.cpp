@@ -1,0 +1,246 @@
+// The two audio sources against a real CaptureCycle: the recording source's
+// order, silence, pacing and failures; the device source's index mapping
+// (needs a sound server; the end-to-end test runs this program with one).
+
+#include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reception/AudioSources.h"
+#include "reception/CaptureCycle.h"
+#include "reception/FileAudioSource.h"
+#include "reception/QtAudioSource.h"
+
+using namespace tarnwell;
+
+namespace {
+
+constexpr int kBuffer = 2205;
+constexpr int kRateHz = 22050;
+
+std::int16_t RampAt(int i) { return static_cast<std::int16_t>((i % 60000) - 30000); }
+
+bool WriteRampWav(const QString& path, int samples) {
+  SF_INFO info{};
+  info.samplerate = kRateHz;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.toStdString().c_str(), SFM_WRITE, &info);
+  if (f == nullptr) return false;
+  std::vector<std::int16_t> ramp(static_cast<std::size_t>(samples));
+  for (int i = 0; i < samples; ++i) ramp[static_cast<std::size_t>(i)] = RampAt(i);
+  const sf_count_t written = sf_write_short(f, ramp.data(), samples);
+  sf_close(f);
+  return written == samples;
+}
+
+// Collects every buffer the source reports, as the program's pass would.
+struct Collector {
+  CaptureCycle cycle;
+  std::vector<std::int16_t> samples;
+  int callbacks = 0;
+  std::function<void()> Callback() {
+    return [this] {
+      ++callbacks;
+      if (const std::int16_t* buffer = cycle.NextCompleted()) {
+        samples.insert(samples.end(), buffer, buffer + kBuffer);
+        cycle.HandBack();
+      }
+    };
+  }
+};
+
+}  // namespace
+
+class AudioSourceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+
+  void fileDeliversEverySampleInOrderThenSilence() {
+    // Not a whole number of buffers, so one buffer holds the end and silence.
+    const int length = 30 * kBuffer + 1000;
+    const QString path = dir_.filePath("ramp.wav");
+    QVERIFY(WriteRampWav(path, length));
+    Collector c;
+    QVERIFY(c.cycle.Open());
+    auto source = MakeFileSource(path.toStdString(), 50.0);
+    std::string error;
+    QVERIFY2(source->Start(c.cycle, c.Callback(), error), error.c_str());
+    const std::size_t wanted = static_cast<std::size_t>(length) + 5 * kBuffer;
+    QTRY_VERIFY_WITH_TIMEOUT(c.samples.size() >= wanted, 20000);
+    source->Stop();
+    QCOMPARE(c.cycle.LostSamples(), std::uint64_t{0});
+    QCOMPARE(c.samples.size() % kBuffer, std::size_t{0});
+    for (int i = 0; i < length; ++i) {
+      if (c.samples[static_cast<std::size_t>(i)] != RampAt(i)) {
+        QFAIL(qPrintable(QString("sample %1 is %2, expected %3").arg(i).arg(c.samples[i]).arg(RampAt(i))));
+      }
+    }
+    for (std::size_t i = static_cast<std::size_t>(length); i < c.samples.size(); ++i) {
+      if (c.samples[i] != 0) QFAIL(qPrintable(QString("sample %1 after the end is %2, not silence").arg(i).arg(c.samples[i])));
+    }
+  }
+
+  void filePacedByElapsedTime() {
+    const QString path = dir_.filePath("pace.wav");
+    QVERIFY(WriteRampWav(path, 10 * kRateHz));
+    Collector c;
+    QVERIFY(c.cycle.Open());
+    FileAudioSource source(path.toStdString(), 1.0);
+    QElapsedTimer clock;
+    clock.start();
+    std::string error;
+    QVERIFY2(source.Start(c.cycle, c.Callback(), error), error.c_str());
+    QTRY_VERIFY_WITH_TIMEOUT(c.samples.size() >= 3 * kBuffer, 10000);
+    // At real time, never more than the elapsed audio (plus one tick's chunk)
+    // has been delivered: the recording is not poured in at once.
+    const double allowed = static_cast<double>(clock.nsecsElapsed()) * 1e-9 * kRateHz + 4410;
+    QVERIFY2(static_cast<double>(source.DeliveredSamples()) <= allowed,
+             qPrintable(QString("%1 samples delivered, at most %2 due").arg(source.DeliveredSamples()).arg(allowed)));
+    QVERIFY(!source.AtEnd());
+  }
+
+  void fileStartFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<double>("speed");
+    QTest::newRow("missing file") << "no-such-recording.wav" << false << 1.0;
+    QTest::newRow("not audio") << "notes.wav" << true << 1.0;
+    QTest::newRow("zero speed") << "ok.wav" << true << 0.0;
+    QTest::newRow("negative speed") << "ok.wav" << true << -2.0;
+    QTest::newRow("NaN speed") << "ok.wav" << true << std::numeric_limits<double>::quiet_NaN();
+  }
+
+  void fileStartFailures() {
+    QFETCH(QString, name);
+    QFETCH(bool, create);
+    QFETCH(double, speed);
+    const QString path = dir_.filePath(name);
+    if (create && name == "ok.wav") QVERIFY(WriteRampWav(path, kBuffer));
+    if (create && name != "ok.wav") {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("this is a text file, not a recording\n");
+    }
+    Collector c;
+    QVERIFY(c.cycle.Open());
+    auto source = MakeFileSource(path.toStdString(), speed);
+    std::string error;
+    QVERIFY(!source->Start(c.cycle, c.Callback(), error));
+    QVERIFY2(QString::fromStdString(error).contains(path), error.c_str());
+    QTest::qWait(100);
+    QCOMPARE(c.callbacks, 0);
+  }
+
+  void fileNoCallbackAfterStop() {
+    const QString path = dir_.filePath("stop.wav");
+    QVERIFY(WriteRampWav(path, 20 * kBuffer));
+    Collector c;
+    QVERIFY(c.cycle.Open());
+    auto source = MakeFileSource(path.toStdString(), 50.0);
+    std::string error;
+    QVERIFY(source->Start(c.cycle, c.Callback(), error));
+    QTRY_VERIFY_WITH_TIMEOUT(c.callbacks > 0, 10000);
+    source->Stop();
+    source->Stop();
+    const int seen = c.callbacks;
+    QTest::qWait(200);
+    QCOMPARE(c.callbacks, seen);
+  }
+
+  void fileDestroyedInsideItsCallback() {
+    // A pass may close the device (device change, window closing) while the
+    // source is still delivering a burst of buffers.
+    const QString path = dir_.filePath("burst.wav");
+    QVERIFY(WriteRampWav(path, 40 * kBuffer));
+    CaptureCycle cycle;
+    QVERIFY(cycle.Open());
+    std::unique_ptr<AudioSource> source = MakeFileSource(path.toStdString(), 2000.0);
+    int callbacks = 0;
+    std::string error;
+    QVERIFY(source->Start(cycle, [&] {
+      ++callbacks;
+      source.reset();
+    }, error));
+    QTRY_VERIFY_WITH_TIMEOUT(source == nullptr, 10000);
+    QTest::qWait(100);
+    QCOMPARE(callbacks, 1);
+  }
+
+  void deviceIndexBeyondListFails_data() {
+    QTest::addColumn<int>("beyond");
+    QTest::newRow("one past the last") << 1;
+    QTest::newRow("far past") << 100;
+    QTest::newRow("negative") << -1;
+  }
+
+  void deviceIndexBeyondListFails() {
+    QFETCH(int, beyond);
+    const int count = static_cast<int>(InputDeviceNames().size());
+    const int index = beyond < 0 ? beyond : count + beyond;
+    Collector c;
+    QVERIFY(c.cycle.Open());
+    auto source = MakeDeviceSource(index);
+    std::string error;
+    QVERIFY(!source->Start(c.cycle, c.Callback(), error));
+    QVERIFY(!error.empty());
+    QTest::qWait(100);
+    QCOMPARE(c.callbacks, 0);
+  }
+
+  void deviceNumbersOpenTheDevicesTheyName() {
+    // 0 is the system default, n the n-th listed input. The end-to-end
+    // server lists a decoy input before the default one to tell them apart.
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const QAudioDevice standard = QMediaDevices::defaultAudioInput();
+    if (inputs.isEmpty() || standard.isNull()) {
+      QSKIP("no capture device here (no sound server); the end-to-end test runs this with one");
+    }
+    for (int index = 0; index <= inputs.size(); ++index) {
+      const QString expected = index == 0 ? standard.description() : inputs.at(index - 1).description();
+      Collector c;
+      QVERIFY(c.cycle.Open());
+      QtAudioSource source(index);
+      std::string error;
+      QVERIFY2(source.Start(c.cycle, c.Callback(), error), error.c_str());
+      QCOMPARE(QString::fromStdString(source.OpenedDeviceName()), expected);
+      source.Stop();
+    }
+  }
+
+  void deviceDeliversWholeBuffersUntilStopped() {
+    if (QMediaDevices::defaultAudioInput().isNull()) {
+      QSKIP("no capture device here (no sound server); the end-to-end test runs this with one");
+    }
+    Collector c;
+    QVERIFY(c.cycle.Open());
+    auto source = MakeDeviceSource(0);
+    std::string error;
+    QVERIFY2(source->Start(c.cycle, c.Callback(), error), error.c_str());
+    QTRY_VERIFY_WITH_TIMEOUT(c.samples.size() >= 3 * kBuffer, 10000);
+    QCOMPARE(c.samples.size() % kBuffer, std::size_t{0});
+    source->Stop();
+    const int seen = c.callbacks;
+    QTest::qWait(300);
+    QCOMPARE(c.callbacks, seen);
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(AudioSourceTest)
+#include "AudioSourceTest.moc"
