@@ -1,0 +1,171 @@
+#include "app/DecodeOptions.h"
+
+#include <charconv>
+#include <iterator>
+
+namespace tarnwell {
+
+namespace {
+
+constexpr int kSyncLengthsMs[] = {8, 10, 15, 20, 25, 30, 35, 40, 45, 50};
+
+bool ParseInt(const std::string& text, int& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseRanged(const std::string& name, const std::string& text, int low, int high, int& value,
+                 std::string& error) {
+  int parsed = 0;
+  if (!ParseInt(text, parsed) || parsed < low || parsed > high) {
+    error = "--" + name + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+            ", not \"" + text + "\".";
+    return false;
+  }
+  value = parsed;
+  return true;
+}
+
+}  // namespace
+
+int SyncLengthIndexForMs(int ms) {
+  for (int i = 0; i < static_cast<int>(std::size(kSyncLengthsMs)); ++i) {
+    if (kSyncLengthsMs[i] == ms) return i;
+  }
+  return -1;
+}
+
+bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options, std::string& error) {
+  bool onlyFiles = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.Inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
+      options.Help = true;
+      continue;
+    }
+    if (arg == "--manual") {
+      options.Manual = true;
+      continue;
+    }
+    if (arg == "--no-restart") {
+      options.RestartSweep = false;
+      continue;
+    }
+
+    // Options with a value: "--name value" or "--name=value".
+    std::string name = arg;
+    std::string value;
+    bool haveValue = false;
+    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      haveValue = true;
+    }
+    static const char* const kValued[] = {"-o",         "--lpm",          "--sync-ms",       "--sync-level",
+                                          "--sync-detect", "--lock-count", "--release-count", "--capture-range",
+                                          "--tone-time"};
+    bool known = false;
+    for (const char* v : kValued) known = known || name == v;
+    if (!known) {
+      error = "Unknown option \"" + arg + "\".";
+      return false;
+    }
+    if (!haveValue) {
+      if (i + 1 >= args.size()) {
+        error = "Option " + name + " needs a value.";
+        return false;
+      }
+      value = args[++i];
+    }
+
+    const std::string bare = name.substr(2);
+    if (name == "-o") {
+      if (value.empty()) {
+        error = "Option -o needs a folder.";
+        return false;
+      }
+      options.OutputFolder = value;
+    } else if (name == "--lpm") {
+      if (value != "120" && value != "60") {
+        error = "--lpm wants 120 or 60, not \"" + value + "\".";
+        return false;
+      }
+      options.LinesPerMinute = value == "120" ? 120 : 60;
+    } else if (name == "--sync-ms") {
+      int ms = 0;
+      if (!ParseInt(value, ms) || SyncLengthIndexForMs(ms) < 0) {
+        error = "--sync-ms wants one of 8, 10, 15, 20, 25, 30, 35, 40, 45, 50, not \"" + value + "\".";
+        return false;
+      }
+      options.SyncMs = ms;
+    } else if (name == "--sync-detect") {
+      if (value == "strict" || value == "10") {
+        options.SyncDetect = 10;
+      } else if (value == "normal" || value == "30") {
+        options.SyncDetect = 30;
+      } else if (value == "loose" || value == "50") {
+        options.SyncDetect = 50;
+      } else {
+        error = "--sync-detect wants strict, normal or loose (10, 30 or 50), not \"" + value + "\".";
+        return false;
+      }
+    } else if (name == "--sync-level") {
+      if (!ParseRanged(bare, value, 10, 240, options.SyncLevel, error)) return false;
+    } else if (name == "--lock-count") {
+      if (!ParseRanged(bare, value, 1, 50, options.LockCount, error)) return false;
+    } else if (name == "--release-count") {
+      if (!ParseRanged(bare, value, 1, 50, options.ReleaseCount, error)) return false;
+    } else if (name == "--capture-range") {
+      if (!ParseRanged(bare, value, 10, 200, options.CaptureRange, error)) return false;
+    } else if (name == "--tone-time") {
+      if (!ParseRanged(bare, value, 0, 50, options.ToneTime, error)) return false;
+    }
+  }
+  if (options.Help) return true;
+  if (options.OutputFolder.empty()) {
+    error = "No output folder: give one with -o DIR.";
+    return false;
+  }
+  if (options.Inputs.empty()) {
+    error = "No recording given to decode.";
+    return false;
+  }
+  return true;
+}
+
+std::string DecodeUsage() {
+  return "Usage: tarnwell-decode [options] -o DIR FILE...\n"
+         "Decodes radio-fax recordings (WAV, FLAC, Ogg; any rate and channel count) into\n"
+         "received-data files (.orv) in DIR, named <recording>-001.orv, -002, ...\n"
+         "\n"
+         "By default the start and stop signals start and stop each picture.\n"
+         "  --manual              sweep from the start of the recording; a picture ends\n"
+         "                        at the right edge of the sweep or the end of the input\n"
+         "  --lpm 120|60          drum speed (default 120)\n"
+         "  --sync-ms N           sync bar length: 8 10 15 20 25 30 35 40 45 50 (default 20)\n"
+         "  --sync-level N        black/white threshold of the sync search, 10..240 (default 20)\n"
+         "  --sync-detect MODE    strict, normal or loose (or 10, 30, 50; default normal)\n"
+         "  --lock-count N        detections that lock the sync, 1..50 (default 5)\n"
+         "  --release-count N     misses that release a locked sync, 1..50 (default 10)\n"
+         "  --capture-range N     sync capture range in line points, 10..200 (default 20)\n"
+         "  --tone-time N         start/stop signal detection time in 0.1 s, 0..50 (default 20)\n"
+         "  --no-restart          stop at the right edge of the sweep instead of going on\n"
+         "                        into a new picture\n"
+         "  -o DIR                existing folder for the pictures\n"
+         "  -h, --help            this text\n"
+         "\n"
+         "Prints one line per picture (file, lines, start and stop time in the recording)\n"
+         "and a summary. Exit status: 0 all decoded, 1 a recording could not be read or a\n"
+         "picture could not be saved, 2 bad command line or output folder.\n";
+}
+
+}  // namespace tarnwell

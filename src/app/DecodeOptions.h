@@ -1,0 +1,37 @@
+#pragma once
+// The command line of tarnwell-decode: options with their ranges and defaults,
+// parsed into one record. Plain C++, any thread.
+
+#include <string>
+#include <vector>
+
+namespace tarnwell {
+
+struct DecodeOptions {
+  bool Help = false;
+  bool Manual = false;           // sweep from the first buffer instead of the start signal
+  int LinesPerMinute = 120;      // 120 or 60
+  int SyncMs = 20;               // one of the offered sync bar lengths
+  int SyncLevel = 20;            // SyncLevelThreshold, 10..240
+  int SyncDetect = 30;           // SyncDetectLimit: 10, 30 or 50
+  int LockCount = 5;             // 1..50
+  int ReleaseCount = 10;         // FullLockReleaseCount, 1..50
+  int CaptureRange = 20;         // SyncCaptureRange, 10..200 line points
+  int ToneTime = 20;             // ToneDetectTime, 0..50 buffers
+  bool RestartSweep = true;      // go on into a new picture at the end of the sweep
+  std::string OutputFolder;
+  std::vector<std::string> Inputs;
+};
+
+// Parses the arguments after the program name. On a bad command line returns
+// false and `error` says what is wrong in one sentence.
+bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options, std::string& error);
+
+// Index of the sync-length selection for a bar of `ms` milliseconds, -1 if
+// that length is not offered.
+int SyncLengthIndexForMs(int ms);
+
+// The --help text.
+std::string DecodeUsage();
+
+}  // namespace tarnwell

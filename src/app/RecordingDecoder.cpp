@@ -1,0 +1,161 @@
+#include "app/RecordingDecoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "reception/ReceptionEngine.h"
+#include "reception/RecordingReader.h"
+
+namespace tarnwell {
+
+namespace {
+
+constexpr double kSampleRateHz = 22050.0;
+
+// Error boxes become lines on stderr; questions are answered Yes, as an
+// operator who wants the picture would.
+class StderrMessages : public Messages {
+ public:
+  StderrMessages(std::string recording, std::string folder)
+      : recording_(std::move(recording)), folder_(std::move(folder)) {}
+  void Beep() override {}
+  void Error(std::string_view text) override {
+    ++Errors;
+    std::fprintf(stderr, "tarnwell-decode: %s: %.*s (a picture could not be saved into \"%s\")\n",
+                 recording_.c_str(), static_cast<int>(text.size()), text.data(), folder_.c_str());
+  }
+  bool Confirm(std::string_view) override { return true; }
+  int Errors = 0;
+
+ private:
+  std::string recording_;
+  std::string folder_;
+};
+
+void StartManualSweep(ReceptionEngine& e) {
+  e.State.Sweeping = 1;
+  e.Controls[Button::Button2].Down = true;
+  e.Controls.SetPictureButtonsEnabled(false);
+}
+
+}  // namespace
+
+DecodeResult RecordingDecoder::DecodeFile(const std::string& path, const PictureSink& onPicture) const {
+  RecordingReader reader;
+  std::string error;
+  if (!reader.Open(path, error)) {
+    DecodeResult result;
+    result.Readable = false;
+    result.Error = error;
+    return result;
+  }
+  const std::string stem = std::filesystem::path(path).stem().string();
+  return Decode([&reader](std::int16_t* out, std::size_t n) { return reader.Read(out, n); }, path, stem, onPicture);
+}
+
+DecodeResult RecordingDecoder::DecodeSamples(const std::int16_t* samples, std::size_t count, const std::string& stem,
+                                             const PictureSink& onPicture) const {
+  std::size_t position = 0;
+  auto read = [&](std::int16_t* out, std::size_t n) {
+    const std::size_t take = std::min(n, count - position);
+    std::copy(samples + position, samples + position + take, out);
+    position += take;
+    return take;
+  };
+  return Decode(read, stem, stem, onPicture);
+}
+
+DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::string& label, const std::string& stem,
+                                      const PictureSink& onPicture) const {
+  DecodeResult result;
+  auto engine = std::make_unique<ReceptionEngine>();
+  ReceptionEngine& e = *engine;
+  StderrMessages messages(label, options_.OutputFolder);
+  e.SetSeams(nullptr, &messages, nullptr);
+
+  e.RpmIndex = options_.LinesPerMinute == 60 ? 1 : 0;
+  e.SyncLengthIndex = std::max(0, SyncLengthIndexForMs(options_.SyncMs));
+  e.DeriveLineParameters();
+  e.Settings.SyncLevelThreshold = options_.SyncLevel;
+  e.Settings.SyncDetectLimit = options_.SyncDetect;
+  e.Settings.LockCount = options_.LockCount;
+  e.Settings.FullLockReleaseCount = options_.ReleaseCount;
+  e.Settings.SyncCaptureRange = options_.CaptureRange;
+  e.Settings.ToneDetectTime = options_.ToneTime;
+
+  double nowSeconds = 0.0;       // end of the buffer being processed
+  double sweepStartSeconds = -1; // when the sweep of the current picture began; -1 none
+  int pictureNumber = 0;
+  e.AutoSave.Kind = AutoSaveKind::DataFile;
+  e.AutoSave.WorkFolder = options_.OutputFolder;
+  e.AutoSave.RestartSweepAtEnd = options_.RestartSweep;
+  e.AutoSave.NameHook = [&] {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", ++pictureNumber);
+    return stem + "-" + number;
+  };
+  e.AutoSave.OnSaved = [&](const std::string& path, int lines) {
+    DecodedPicture picture{path, lines, sweepStartSeconds >= 0 ? sweepStartSeconds : nowSeconds, nowSeconds};
+    result.Pictures.push_back(picture);
+    if (onPicture) onPicture(picture);
+    // A sweep that goes on after the save starts the next picture now.
+    sweepStartSeconds = nowSeconds;
+  };
+
+  // The end of the sweep saves in both modes, so auto save is armed in both.
+  e.State.AutoSaveArmed = 1;
+  if (options_.Manual) {
+    StartManualSweep(e);
+    sweepStartSeconds = 0.0;
+  } else {
+    e.State.AutoControlArmed = 1;
+    e.Controls[Button::Button3].Down = true;
+    e.Controls[Button::SpeedButton3].Down = true;
+    e.Controls[Button::SpeedButton3].Enabled = true;
+    e.Controls.SetPictureButtonsEnabled(false);
+  }
+
+  std::int16_t buffer[kBufferSamples];
+  std::size_t samplesFed = 0;
+  for (;;) {
+    const std::size_t got = read(buffer, kBufferSamples);
+    if (got == 0) break;
+    // The last, partial buffer is padded with silence.
+    std::fill(buffer + got, buffer + kBufferSamples, std::int16_t{0});
+    samplesFed += got;
+    nowSeconds = static_cast<double>(samplesFed) / kSampleRateHz;
+
+    const bool wasSweeping = e.State.Sweeping != 0;
+    e.ProcessSamples(buffer);
+
+    if (!wasSweeping && e.State.Sweeping) sweepStartSeconds = nowSeconds;
+    if (!e.State.Sweeping) {
+      // A manual sweep that reached the right edge and was saved goes on into
+      // a new picture, as the operator would press the sweep button again.
+      const bool savedAtEdge = wasSweeping && e.State.SweepColumn == 0 && messages.Errors == 0;
+      if (options_.Manual && options_.RestartSweep && savedAtEdge) {
+        StartManualSweep(e);
+        sweepStartSeconds = nowSeconds;
+      } else {
+        sweepStartSeconds = -1;
+      }
+    }
+  }
+  result.AudioSeconds = static_cast<double>(samplesFed) / kSampleRateHz;
+
+  // The recording ended in the middle of a picture: keep what was received.
+  if (e.State.LineCount > 0 && messages.Errors == 0) {
+    if (sweepStartSeconds < 0) sweepStartSeconds = nowSeconds;
+    e.State.Sweeping = 0;
+    e.Controls[Button::Button2].Down = false;
+    AutoSavePicture(e);
+  }
+
+  result.SaveFailures = messages.Errors;
+  if (result.SaveFailures > 0) result.Error = "a picture could not be saved into \"" + options_.OutputFolder + "\"";
+  return result;
+}
+
+}  // namespace tarnwell

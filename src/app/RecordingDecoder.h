@@ -1,0 +1,55 @@
+#pragma once
+// Decodes one recording with a fresh ReceptionEngine: feeds it buffers of
+// 2205 samples, lets the control signals (or a manual sweep) delimit the
+// pictures and auto save write them as data files. Any thread, one decoder
+// per thread. Times are seconds from the start of the recording.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/DecodeOptions.h"
+
+namespace tarnwell {
+
+struct DecodedPicture {
+  std::string Path;
+  int Lines = 0;
+  double StartSeconds = 0.0;  // the sweep began at the end of this buffer
+  double StopSeconds = 0.0;   // the picture was saved at the end of this buffer
+};
+
+struct DecodeResult {
+  bool Readable = true;       // false: the recording could not be opened
+  std::string Error;          // why not, or why a picture could not be saved
+  int SaveFailures = 0;
+  double AudioSeconds = 0.0;  // audio fed to the engine
+  std::vector<DecodedPicture> Pictures;
+};
+
+class RecordingDecoder {
+ public:
+  using PictureSink = std::function<void(const DecodedPicture&)>;
+
+  explicit RecordingDecoder(const DecodeOptions& options) : options_(options) {}
+
+  // Reads `path` and decodes it; pictures are named after its stem.
+  DecodeResult DecodeFile(const std::string& path, const PictureSink& onPicture) const;
+
+  // Decodes 22050 Hz mono samples already in memory, naming pictures `stem`-NNN.
+  DecodeResult DecodeSamples(const std::int16_t* samples, std::size_t count, const std::string& stem,
+                             const PictureSink& onPicture) const;
+
+ private:
+  // `read` fills up to n samples and returns how many, 0 at the end.
+  using SampleSource = std::function<std::size_t(std::int16_t*, std::size_t)>;
+  // `label` names the recording in messages.
+  DecodeResult Decode(const SampleSource& read, const std::string& label, const std::string& stem,
+                      const PictureSink& onPicture) const;
+
+  DecodeOptions options_;
+};
+
+}  // namespace tarnwell
