@@ -1,5 +1,6 @@
 # Display engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/display/PaletteTest.cpp
+  tests/display/SpectrumMonitorTest.cpp
   tests/display/SweepDisplayTest.cpp
 )
