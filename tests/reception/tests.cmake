@@ -2,6 +2,8 @@
 target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/CaptureCycleTest.cpp
   tests/reception/DemodulatorTest.cpp
+  tests/reception/LineAssemblerTest.cpp
+  tests/reception/DecodeTest.cpp
   tests/reception/ReceiverStateTest.cpp
   tests/reception/RecordingReaderTest.cpp
   tests/reception/ToneDetectorTest.cpp
