@@ -1,2 +1,5 @@
 # Sources of the program.
-target_sources(tarnwell PRIVATE src/app/main.cpp)
+target_sources(tarnwell PRIVATE
+  src/app/main.cpp
+  src/app/CommandLine.cpp
+)

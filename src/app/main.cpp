@@ -1,3 +1,87 @@
-// PLACEHOLDER: the program.
+// The program: parses the options, creates the main window and then the
+// progress window, and runs the event loop until the main window closes.
+
 #include <QApplication>
-int main(int argc, char** argv) { QApplication app(argc, argv); return 0; }
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "display/MainWindow.h"
+#include "display/ProgressWindow.h"
+
+namespace {
+
+void PrintError(const QString& text) {
+  std::fprintf(stderr, "tarnwell: %s\n", text.toLocal8Bit().constData());
+}
+
+int Run(QApplication& app, const tarnwell::CommandLine& options) {
+  // Opened once; every pass appends its samples; closed (and flushed) after
+  // the main window, when the last pass has run.
+  QFile dump;
+  std::vector<std::int16_t> littleEndian(tarnwell::kBufferSamples);
+  tarnwell::MainWindowOptions windowOptions;
+  if (!options.DumpCapturePath.isEmpty()) {
+    dump.setFileName(options.DumpCapturePath);
+    if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      PrintError(QStringLiteral("cannot write %1: %2").arg(options.DumpCapturePath, dump.errorString()));
+      return 2;
+    }
+    windowOptions.PassTap = [&dump, &littleEndian](const std::int16_t* samples, int count) {
+      qToLittleEndian<std::int16_t>(samples, count, littleEndian.data());
+      dump.write(reinterpret_cast<const char*>(littleEndian.data()), count * qint64{sizeof(std::int16_t)});
+    };
+  }
+  windowOptions.InputPath = options.InputPath.toStdString();
+  windowOptions.InputSpeed = options.Speed;
+
+  tarnwell::TForm1 form1(std::move(windowOptions));
+  // A child of the main window: it lives exactly as long.
+  auto* form2 = new tarnwell::TForm2(&form1);
+  form1.SetProgressWindow(form2);
+  QObject::connect(&form1, &tarnwell::TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  if (options.QuitAfterSeconds >= 0) {
+    QTimer::singleShot(static_cast<int>(options.QuitAfterSeconds * 1000), &form1, &QWidget::close);
+  }
+  form1.show();
+  const int result = app.exec();
+  if (dump.isOpen()) dump.flush();
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The options are checked before a display is needed, so that a typing
+  // error is reported even where no window can open.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  tarnwell::CommandLine options;
+  QString error;
+  if (!tarnwell::ParseCommandLine(arguments, options, error)) {
+    PrintError(error);
+    std::fputs(tarnwell::CommandLineUsage().toLocal8Bit().constData(), stderr);
+    return 2;
+  }
+  if (options.Help) {
+    std::fputs(tarnwell::CommandLineUsage().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tarnwell"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Tarnwell"));
+  try {
+    return Run(app, options);
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromLocal8Bit(e.what()));
+    return 1;
+  }
+}

@@ -1,1 +1,4 @@
 # Test sources of this subsystem.
+tarnwell_add_qtest(tarnwell_main_window_test tests/display/MainWindowTest.cpp)
+tarnwell_add_qtest(tarnwell_progress_window_test tests/display/ProgressWindowTest.cpp)
+tarnwell_add_qtest(tarnwell_text_painter_window_test tests/display/TextPainterWindowTest.cpp)

@@ -1,0 +1,81 @@
+#include "app/CommandLine.h"
+
+#include <cmath>
+
+namespace tarnwell {
+
+namespace {
+
+bool ParsePositive(const QString& text, double& value, bool allowZero) {
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  if (!ok || !std::isfinite(v) || v < 0 || (v == 0 && !allowZero)) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+QString CommandLineUsage() {
+  return QStringLiteral(
+      "Usage: tarnwell [--input FILE [--speed X]] [--dump-capture FILE] [--quit-after SECONDS]\n"
+      "  --input FILE          receive from a recording instead of the sound card\n"
+      "  --speed X             play the recording X times faster than real time (default 1)\n"
+      "  --dump-capture FILE   append every processed sample to FILE (raw int16, little-endian)\n"
+      "  --quit-after SECONDS  close the main window after that time\n"
+      "  -h, --help            show this help\n");
+}
+
+bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString& error) {
+  result = CommandLine{};
+  bool speedGiven = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& option = arguments[i];
+    if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
+      result.Help = true;
+      continue;
+    }
+    const bool takesValue = option == QLatin1String("--input") || option == QLatin1String("--speed") ||
+                            option == QLatin1String("--dump-capture") || option == QLatin1String("--quit-after");
+    if (!takesValue) {
+      error = QStringLiteral("unknown option: %1").arg(option);
+      return false;
+    }
+    if (i + 1 >= arguments.size()) {
+      error = QStringLiteral("option %1 needs a value").arg(option);
+      return false;
+    }
+    const QString value = arguments[++i];
+    if (option == QLatin1String("--input")) {
+      if (value.isEmpty()) {
+        error = QStringLiteral("--input needs a file name");
+        return false;
+      }
+      result.InputPath = value;
+    } else if (option == QLatin1String("--speed")) {
+      if (!ParsePositive(value, result.Speed, false)) {
+        error = QStringLiteral("--speed must be a number above 0, not \"%1\"").arg(value);
+        return false;
+      }
+      speedGiven = true;
+    } else if (option == QLatin1String("--dump-capture")) {
+      if (value.isEmpty()) {
+        error = QStringLiteral("--dump-capture needs a file name");
+        return false;
+      }
+      result.DumpCapturePath = value;
+    } else {
+      if (!ParsePositive(value, result.QuitAfterSeconds, true)) {
+        error = QStringLiteral("--quit-after must be a number of seconds, not \"%1\"").arg(value);
+        return false;
+      }
+    }
+  }
+  if (speedGiven && result.InputPath.isEmpty()) {
+    error = QStringLiteral("--speed applies only to a recording given with --input");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tarnwell

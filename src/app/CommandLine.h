@@ -1,0 +1,25 @@
+#pragma once
+// The program's command-line options: a recording instead of the sound card,
+// its pace, a dump of every processed sample, and a timed exit for scripted
+// runs. Main thread, before any window exists. Times in seconds.
+
+#include <QString>
+#include <QStringList>
+
+namespace tarnwell {
+
+struct CommandLine {
+  QString InputPath;            // --input FILE
+  double Speed = 1.0;           // --speed X, > 0
+  QString DumpCapturePath;      // --dump-capture FILE
+  double QuitAfterSeconds = -1; // --quit-after S; negative: never
+  bool Help = false;            // -h, --help
+};
+
+// Parses the arguments (the program name first). Returns false with a
+// readable `error` when an option is unknown, lacks its value or has a bad one.
+bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString& error);
+
+QString CommandLineUsage();
+
+}  // namespace tarnwell

@@ -1,2 +1,0 @@
-// PLACEHOLDER until the first window source exists.
-namespace tarnwell { void UiPlaceholder() {} }
