@@ -1,1 +1,2 @@
 # Test sources of this subsystem.
+tarnwell_add_qtest(tarnwell_detail_settings_test tests/settings/DetailSettingsDialogTest.cpp)
