@@ -1,0 +1,431 @@
+// The command-line decoder end to end: generated fax audio (and the shared
+// recording) in, data files out, through the built tarnwell-decode program.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "storage/DataFile.h"
+#include "support/FaxSignalGenerator.h"
+#include "support/TestSupport.h"
+
+namespace tarnwell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FaxImage;
+using test::FaxSignal;
+using test::FaxSignalOptions;
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+RunResult RunDecoder(const std::vector<std::string>& args, const fs::path& scratch) {
+  std::string command = Quote(TARNWELL_DECODE_EXE);
+  for (const std::string& a : args) command += " " + Quote(a);
+  const fs::path outFile = scratch / "stdout.txt";
+  const fs::path errFile = scratch / "stderr.txt";
+  command += " >" + Quote(outFile.string()) + " 2>" + Quote(errFile.string());
+  RunResult r;
+  const int status = std::system(command.c_str());
+  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Out = Slurp(outFile);
+  r.Err = Slurp(errFile);
+  return r;
+}
+
+struct PrintedPicture {
+  std::string Path;
+  int Lines = 0;
+  double Start = 0;
+  double Stop = 0;
+};
+
+std::vector<PrintedPicture> PrintedPictures(const std::string& out) {
+  static const std::regex line(R"((.*\.orv): (\d+) lines, ([0-9.]+) s to ([0-9.]+) s)");
+  std::vector<PrintedPicture> pictures;
+  std::istringstream in(out);
+  std::string text;
+  std::smatch m;
+  while (std::getline(in, text)) {
+    if (std::regex_match(text, m, line)) {
+      pictures.push_back({m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4])});
+    }
+  }
+  return pictures;
+}
+
+// A fresh, empty folder for one test.
+fs::path ScratchFolder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("decode-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+                     info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const fs::path folder = fs::path(::testing::TempDir()) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder / "out");
+  return folder;
+}
+
+bool LoadPicture(const std::string& path, LineStore& store, PictureHeader& header) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  SilentProgress progress;
+  const bool loaded = ReadDataFile(f, store, header, progress) == ReadResult::Loaded;
+  std::fclose(f);
+  return loaded;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  const std::size_t n = a.size();
+  double ma = 0, mb = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    ma += a[i];
+    mb += b[i];
+  }
+  ma /= n;
+  mb /= n;
+  double sab = 0, saa = 0, sbb = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sab += (a[i] - ma) * (b[i] - mb);
+    saa += (a[i] - ma) * (a[i] - ma);
+    sbb += (b[i] - mb) * (b[i] - mb);
+  }
+  return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0.0;
+}
+
+// Where the picture lies in the store: the row offset and the correlation of
+// the stored rows with the transmitted ones at that offset. A stored row byte
+// j is line point floor(8j/3) of 4000 from the line start.
+struct Placement {
+  int RowOffset = -1;
+  double Correlation = 0.0;
+};
+
+Placement FindPicture(const LineStore& store, int storedLines, const FaxImage& image,
+                      const FaxSignalOptions& options) {
+  std::vector<double> expected;
+  for (int y = 0; y < image.Height; ++y) {
+    for (int j = 0; j < kStoreColumns; j += 3) {
+      expected.push_back(test::PictureLineLevel(image, y, (8 * j / 3) / 4000.0, options));
+    }
+  }
+  Placement best;
+  for (int offset = 0; offset + image.Height <= storedLines; ++offset) {
+    std::vector<double> got;
+    for (int y = 0; y < image.Height; ++y) {
+      for (int j = 0; j < kStoreColumns; j += 3) got.push_back(store.Row(offset + y)[j]);
+    }
+    const double c = Correlation(got, expected);
+    if (c > best.Correlation) best = {offset, c};
+  }
+  return best;
+}
+
+TEST(FaxSignalGenerator, PartsTimesAndNoiseLevel) {
+  const FaxImage image = test::TestChart(100, 6);
+  FaxSignalOptions options;
+  options.ClockOffsetPpm = 1000.0;
+  const FaxSignal s = test::GenerateFaxSignal(image, options);
+  const double rate = 22050 * 1.001;
+  EXPECT_NEAR(s.LineSamples, 0.5 * rate, 1e-6);
+  EXPECT_NEAR(static_cast<double>(s.StartSignalBegin), 1.0 * rate, 1.0);
+  EXPECT_NEAR(static_cast<double>(s.PhasingBegin), 6.0 * rate, 1.0);
+  EXPECT_NEAR(static_cast<double>(s.PictureBegin), 16.0 * rate, 1.0);
+  EXPECT_NEAR(static_cast<double>(s.PictureEnd), 19.0 * rate, 1.0);
+  EXPECT_NEAR(static_cast<double>(s.Samples.size()), 26.5 * rate, 1.0);
+
+  // Frequencies by zero crossings: the sync bar is black, the stretch after it
+  // white, and the clock offset lowers both as the receiver hears them.
+  auto frequency = [&](std::size_t from, std::size_t to) {
+    int crossings = 0;
+    std::size_t first = 0, last = 0;
+    for (std::size_t n = from + 1; n < to; ++n) {
+      if (s.Samples[n - 1] < 0 && s.Samples[n] >= 0) {
+        if (crossings++ == 0) first = n;
+        last = n;
+      }
+    }
+    return (crossings - 1) * 22050.0 / static_cast<double>(last - first);
+  };
+  const std::size_t line = s.PictureBegin + static_cast<std::size_t>(2 * s.LineSamples);
+  EXPECT_NEAR(frequency(line + 20, line + 420), 1500 / 1.001, 8.0);   // 0..19 ms: sync bar
+  EXPECT_NEAR(frequency(line + 460, line + 960), 2300 / 1.001, 8.0);  // 20..45 ms: white
+  EXPECT_EQ(s.Samples[100], 0);  // lead silence
+
+  // With noise at 10 dB the added power is a tenth of the carrier's.
+  options.ClockOffsetPpm = 0;
+  options.SnrDb = 10.0;
+  const FaxSignal noisy = test::GenerateFaxSignal(image, options);
+  double noise = 0;
+  std::size_t count = 0;
+  for (std::size_t n = 2000; n < 20000; ++n, ++count) noise += double(noisy.Samples[n]) * noisy.Samples[n];
+  EXPECT_NEAR(10 * std::log10(options.Amplitude * options.Amplitude / 2 / (noise / count)), 10.0, 0.3);
+}
+
+struct EndToEndCase {
+  const char* Name;
+  int LinesPerMinute;
+  double SyncMs;
+  double SnrDb;
+  double ClockOffsetPpm;
+  double MinCorrelation;
+};
+
+class DecodeEndToEnd : public ::testing::TestWithParam<EndToEndCase> {};
+
+// Two transmissions in one recording give two pictures, each holding the
+// transmitted rows in place.
+TEST_P(DecodeEndToEnd, TwoTransmissionsGiveTwoPicturesInPlace) {
+  const EndToEndCase c = GetParam();
+  const fs::path scratch = ScratchFolder();
+  const FaxImage image = test::TestChart(240, 36);
+  FaxSignalOptions options;
+  options.LinesPerMinute = c.LinesPerMinute;
+  options.SyncMs = c.SyncMs;
+  options.SnrDb = c.SnrDb;
+  options.ClockOffsetPpm = c.ClockOffsetPpm;
+  options.PhasingLines = 10;
+  const FaxSignal first = test::GenerateFaxSignal(image, options);
+  options.NoiseSeed = 2;
+  const FaxSignal second = test::GenerateFaxSignal(image, options);
+  std::vector<std::int16_t> samples = first.Samples;
+  samples.insert(samples.end(), second.Samples.begin(), second.Samples.end());
+  const std::string wav = (scratch / "twice.wav").string();
+  std::string error;
+  ASSERT_TRUE(test::WriteWav(wav, samples.data(), samples.size(), 22050, 1, error)) << error;
+
+  std::vector<std::string> args = {"-o", (scratch / "out").string(), "--lpm", std::to_string(c.LinesPerMinute),
+                                   "--sync-ms", std::to_string(static_cast<int>(c.SyncMs)), wav};
+  const RunResult run = RunDecoder(args, scratch);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
+  ASSERT_EQ(pictures.size(), 2u) << run.Out;
+  EXPECT_EQ(pictures[0].Path, (scratch / "out" / "twice-001.orv").string());
+  EXPECT_EQ(pictures[1].Path, (scratch / "out" / "twice-002.orv").string());
+  EXPECT_NE(run.Out.find("1 of 1 files decoded, 2 pictures"), std::string::npos) << run.Out;
+
+  const double rate = 22050.0;
+  const double toneDelaySeconds = 2.2;  // default detection time, 22 buffers
+  const double starts[2] = {first.StartSignalBegin / rate, (first.Samples.size() + second.StartSignalBegin) / rate};
+  const double stops[2] = {first.StopSignalBegin / rate, (first.Samples.size() + second.StopSignalBegin) / rate};
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE(pictures[p].Path);
+    EXPECT_NEAR(pictures[p].Start, starts[p] + toneDelaySeconds, 0.25);
+    EXPECT_NEAR(pictures[p].Stop, stops[p] + toneDelaySeconds, 0.25);
+    auto store = std::make_unique<LineStore>();
+    PictureHeader header;
+    ASSERT_TRUE(LoadPicture(pictures[p].Path, *store, header));
+    EXPECT_EQ(header.LineCount, pictures[p].Lines);
+    // Start signal after detection, phasing lines, picture, stop signal until detection.
+    const double lineSeconds = 60.0 / c.LinesPerMinute;
+    const double expectedLines = (stops[p] - starts[p]) / lineSeconds;
+    EXPECT_NEAR(header.LineCount, expectedLines, 3.0);
+    const Placement place = FindPicture(*store, header.LineCount, image, options);
+    EXPECT_GT(place.Correlation, c.MinCorrelation);
+    // The picture follows the start signal left after detection and the phasing lines.
+    const int expectedOffset =
+        static_cast<int>(std::lround((options.StartSeconds - toneDelaySeconds) / lineSeconds)) + options.PhasingLines;
+    EXPECT_NEAR(place.RowOffset, expectedOffset, 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DecodeEndToEnd,
+                         ::testing::Values(EndToEndCase{"Clean120", 120, 20, INFINITY, 0.0, 0.95},
+                                           EndToEndCase{"Clean60Sync10", 60, 10, INFINITY, 0.0, 0.95},
+                                           EndToEndCase{"Noisy120ClockOffset", 120, 20, 12.0, 80.0, 0.85}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Decode, ManualSweepEndsAtEndOfInput) {
+  const fs::path scratch = ScratchFolder();
+  const FaxImage image = test::TestChart(240, 30);
+  FaxSignalOptions options;
+  options.StartSeconds = 0.0;  // no start or stop signal at all
+  options.StopSeconds = 0.0;
+  const FaxSignal signal = test::GenerateFaxSignal(image, options);
+  const std::string wav = (scratch / "nostart.wav").string();
+  std::string error;
+  ASSERT_TRUE(test::WriteWav(wav, signal.Samples.data(), signal.Samples.size(), 22050, 1, error)) << error;
+
+  // Without a start signal the automatic mode stores nothing.
+  RunResult run = RunDecoder({"-o", (scratch / "out").string(), wav}, scratch);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(PrintedPictures(run.Out).empty()) << run.Out;
+  EXPECT_TRUE(fs::is_empty(scratch / "out"));
+
+  run = RunDecoder({"--manual", "-o", (scratch / "out").string(), wav}, scratch);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
+  ASSERT_EQ(pictures.size(), 1u) << run.Out;
+  const double seconds = signal.Samples.size() / 22050.0;
+  EXPECT_DOUBLE_EQ(pictures[0].Start, 0.0);
+  EXPECT_NEAR(pictures[0].Stop, seconds, 0.1);
+  auto store = std::make_unique<LineStore>();
+  PictureHeader header;
+  ASSERT_TRUE(LoadPicture(pictures[0].Path, *store, header));
+  EXPECT_NEAR(header.LineCount, seconds / 0.5, 2.0);
+  EXPECT_GT(FindPicture(*store, header.LineCount, image, options).Correlation, 0.95);
+}
+
+struct BadRunCase {
+  const char* Name;
+  std::vector<std::string> Args;  // "@out" is the output folder, "@in" a good recording
+  int ExitCode;
+  const char* Message;
+};
+
+class DecodeRefuses : public ::testing::TestWithParam<BadRunCase> {};
+
+TEST_P(DecodeRefuses, WithAClearMessage) {
+  const BadRunCase c = GetParam();
+  const fs::path scratch = ScratchFolder();
+  std::ofstream(scratch / "note.txt") << "not a recording\n";
+  std::ofstream(scratch / "afile") << "x";
+  std::string error;
+  ASSERT_TRUE(test::WriteWav((scratch / "empty.wav").string(), nullptr, 0, 22050, 1, error)) << error;
+  const std::vector<std::int16_t> quiet(22050, 0);
+  ASSERT_TRUE(test::WriteWav((scratch / "quiet.wav").string(), quiet.data(), quiet.size(), 22050, 1, error));
+
+  std::vector<std::string> args;
+  for (const std::string& a : c.Args) {
+    if (a == "@out") {
+      args.push_back((scratch / "out").string());
+    } else if (a.rfind("@", 0) == 0) {
+      args.push_back((scratch / a.substr(1)).string());
+    } else {
+      args.push_back(a);
+    }
+  }
+  const RunResult run = RunDecoder(args, scratch);
+  EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Out << run.Err;
+  EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DecodeRefuses,
+    ::testing::Values(
+        BadRunCase{"TextFile", {"-o", "@out", "@note.txt"}, 1, "note.txt\" is not an audio file"},
+        BadRunCase{"EmptyWav", {"-o", "@out", "@empty.wav"}, 1, "empty.wav\" is empty"},
+        BadRunCase{"MissingInput", {"-o", "@out", "@nothing.wav"}, 1, "Cannot open the recording"},
+        BadRunCase{"OneBadAmongGood", {"-o", "@out", "@quiet.wav", "@note.txt"}, 1, "note.txt"},
+        BadRunCase{"MissingOutputFolder", {"-o", "@nowhere", "@quiet.wav"}, 2, "does not exist"},
+        BadRunCase{"OutputIsAFile", {"-o", "@afile", "@quiet.wav"}, 2, "is not a folder"},
+        BadRunCase{"NoOutputFolder", {"@quiet.wav"}, 2, "-o DIR"},
+        BadRunCase{"NoInput", {"-o", "@out"}, 2, "No recording"},
+        BadRunCase{"UnknownOption", {"--fast", "-o", "@out", "@quiet.wav"}, 2, "Unknown option \"--fast\""},
+        BadRunCase{"Lpm", {"--lpm", "90", "-o", "@out", "@quiet.wav"}, 2, "--lpm wants 120 or 60"},
+        BadRunCase{"SyncMs", {"--sync-ms=12", "-o", "@out", "@quiet.wav"}, 2, "--sync-ms wants one of"},
+        BadRunCase{"SyncLevelLow", {"--sync-level", "9", "-o", "@out", "@quiet.wav"}, 2, "from 10 to 240"},
+        BadRunCase{"SyncDetect", {"--sync-detect", "medium", "-o", "@out", "@quiet.wav"}, 2, "strict, normal"},
+        BadRunCase{"LockCountHigh", {"--lock-count", "51", "-o", "@out", "@quiet.wav"}, 2, "from 1 to 50"},
+        BadRunCase{"ReleaseNotNumber", {"--release-count", "5x", "-o", "@out", "@quiet.wav"}, 2, "from 1 to 50"},
+        BadRunCase{"CaptureRange", {"--capture-range", "201", "-o", "@out", "@quiet.wav"}, 2, "from 10 to 200"},
+        BadRunCase{"ToneTime", {"--tone-time", "-1", "-o", "@out", "@quiet.wav"}, 2, "from 0 to 50"},
+        BadRunCase{"MissingValue", {"-o", "@out", "@quiet.wav", "--lpm"}, 2, "--lpm needs a value"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Decode, AcceptsEveryOptionInRange) {
+  const fs::path scratch = ScratchFolder();
+  const std::vector<std::int16_t> quiet(22050, 0);
+  std::string error;
+  const std::string wav = (scratch / "quiet.wav").string();
+  ASSERT_TRUE(test::WriteWav(wav, quiet.data(), quiet.size(), 22050, 1, error)) << error;
+  const RunResult run = RunDecoder({"--lpm=60", "--sync-ms", "50", "--sync-level", "240", "--sync-detect", "loose",
+                                    "--lock-count", "1", "--release-count", "50", "--capture-range", "10",
+                                    "--tone-time", "0", "--no-restart", "-o", (scratch / "out").string(), wav},
+                                   scratch);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("1 of 1 files decoded, 0 pictures, 1.0 s of audio"), std::string::npos) << run.Out;
+}
+
+// The shared recording from another transmitter: plain tones instead of
+// swings, no sync bars, a clock 91 ppm off.
+class SharedRecording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string shared = test::SharedDir();
+    if (shared.empty()) GTEST_SKIP() << "no shared folder beside the project; the recording is not available";
+    wav_ = shared + "/fixtures/chart_a_576_120_clean.wav";
+    if (!fs::exists(wav_) || !test::ReadPgm(shared + "/fixtures/chart_a.pgm", chart_)) {
+      GTEST_SKIP() << "fixtures/chart_a_576_120_clean.wav or chart_a.pgm missing from " << shared;
+    }
+    scratch_ = ScratchFolder();
+  }
+  std::string wav_;
+  FaxImage chart_;
+  fs::path scratch_;
+};
+
+TEST_F(SharedRecording, PlainTonesDoNotStartAutomaticReception) {
+  const RunResult run = RunDecoder({"-o", (scratch_ / "out").string(), wav_}, scratch_);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(PrintedPictures(run.Out).empty()) << run.Out;
+  EXPECT_TRUE(fs::is_empty(scratch_ / "out"));
+}
+
+TEST_F(SharedRecording, ManualLineMeansFollowTheChart) {
+  const RunResult run = RunDecoder({"--manual", "-o", (scratch_ / "out").string(), wav_}, scratch_);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
+  ASSERT_EQ(pictures.size(), 1u) << run.Out;
+  auto store = std::make_unique<LineStore>();
+  PictureHeader header;
+  ASSERT_TRUE(LoadPicture(pictures[0].Path, *store, header));
+  EXPECT_NEAR(header.LineCount, 232.2 / 0.5, 2.0);
+
+  std::vector<double> chartMeans(chart_.Height);
+  for (int y = 0; y < chart_.Height; ++y) {
+    double sum = 0;
+    for (int x = 0; x < chart_.Width; ++x) sum += chart_.At(x, y);
+    chartMeans[y] = sum / chart_.Width;
+  }
+  double best = -1;
+  int bestOffset = -1;
+  for (int offset = 0; offset + chart_.Height <= header.LineCount; ++offset) {
+    std::vector<double> lineMeans(chart_.Height);
+    for (int y = 0; y < chart_.Height; ++y) {
+      double sum = 0;
+      for (int j = 0; j < kStoreColumns; ++j) sum += store->Row(offset + y)[j];
+      lineMeans[y] = sum / kStoreColumns;
+    }
+    const double c = Correlation(lineMeans, chartMeans);
+    if (c > best) {
+      best = c;
+      bestOffset = offset;
+    }
+  }
+  EXPECT_GT(best, 0.9);
+  // The picture begins 16.5 s in: 33 lines, give or take the line handed on late.
+  EXPECT_NEAR(bestOffset, 33, 2);
+}
+
+}  // namespace
+}  // namespace tarnwell
