@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reception/ReceptionEngine.h"
+#include "support/FakeSeams.h"
+
+namespace tarnwell {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kClearQuestion = "画像を消去します。よろしいですか？";
+constexpr const char* kAutoQuestion =
+    "自動開始・終了機能を有効にするためには\n画像を消去しなければなりません。\n画像を消去しますか？";
+
+constexpr Button kPictureButtons[] = {Button::Button1, Button::Button4,  Button::Button5,
+                                      Button::Button6, Button::Button7,  Button::Button8,
+                                      Button::Button10, Button::Button11};
+
+// What the operator, the tone detector or the sweep does. The window flips a
+// toggle button's shown state before it calls the click handler.
+enum class Ev {
+  ClickSweep, ClickClear, ClickAuto, AutoSaveOk, AutoSaveCancel, ClickSync, SyncLength,
+  DrumSpeed, StartTone, StopTone, EndOfSweep,
+  // Set-up shortcuts: a painted column, a loaded picture, no restart at the end.
+  Paint, Load, NoRestart,
+};
+
+// Bit i of `pictureEnabled` is Button1, 4, 5, 6, 7, 8, 10, 11 in that order
+// (read left to right).
+struct ControlsCase {
+  const char* name;
+  std::vector<Ev> before;
+  Ev event;
+  bool answer;  // to every question asked by the event
+  // Flags after the event.
+  bool sweeping, autoControl, autoSave;
+  // Shown states.
+  bool b2Down, b3Down, sb3Down, sb1Down;
+  // Enabled states.
+  bool b2On, b3On, sb3On;
+  const char* pictureEnabled;
+  std::vector<std::string> questions;
+  bool cleared;  // store, counters and display were cleared
+};
+
+void PrintTo(const ControlsCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlsTable : public ::testing::TestWithParam<ControlsCase> {
+ protected:
+  void SetUp() override {
+    folder = fs::path(::testing::TempDir()) / ("controls-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    e = std::make_unique<ReceptionEngine>();
+    e->SetSeams(&progress, &messages, &text);
+    e->AutoSave.WorkFolder = folder.string();
+    e->AutoSave.NameHook = [this] { return "picture" + std::to_string(++saves); };
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  void Click(Button b) {
+    e->Controls[b].Down = !e->Controls[b].Down;
+    switch (b) {
+      case Button::Button1: e->Controls.Button1Click(); break;
+      case Button::Button2: e->Controls.Button2Click(); break;
+      case Button::Button3: e->Controls.Button3Click(); break;
+      case Button::SpeedButton1: e->Controls.SpeedButton1Click(); break;
+      default: FAIL() << "not a receive button";
+    }
+  }
+
+  void Apply(Ev ev) {
+    ReceiveControls& c = e->Controls;
+    switch (ev) {
+      case Ev::ClickSweep: Click(Button::Button2); break;
+      case Ev::ClickClear: Click(Button::Button1); break;
+      case Ev::ClickAuto: Click(Button::Button3); break;
+      case Ev::ClickSync: Click(Button::SpeedButton1); break;
+      case Ev::AutoSaveOk:
+      case Ev::AutoSaveCancel:
+        c[Button::SpeedButton3].Down = !c[Button::SpeedButton3].Down;
+        c.SpeedButton3Click(ev == Ev::AutoSaveOk);
+        break;
+      case Ev::SyncLength: c.ComboBox4Change(5); break;
+      case Ev::DrumSpeed: c.ComboBox5Change(1); break;
+      case Ev::StartTone: c.AutomaticStart(); break;
+      case Ev::StopTone: c.AutomaticStop(); break;
+      case Ev::EndOfSweep: c.EndOfSweep(); break;
+      case Ev::Paint:
+        e->State.SweepColumn = 5;
+        e->State.LineCount = 15;
+        e->Store.Row(3)[100] = 200;
+        break;
+      case Ev::Load:
+        e->State.PictureLoaded = 1;
+        e->State.LineCount = 300;
+        e->Store.Row(3)[100] = 200;
+        break;
+      case Ev::NoRestart: e->AutoSave.RestartSweepAtEnd = false; break;
+    }
+  }
+
+  fs::path folder;
+  std::unique_ptr<ReceptionEngine> e;
+  test::FakeProgress progress;
+  test::FakeMessages messages;
+  test::FakeTextPainter text;
+  int saves = 0;
+};
+
+TEST_P(ControlsTable, EventLeadsToTheExpectedState) {
+  const ControlsCase& c = GetParam();
+  for (Ev ev : c.before) Apply(ev);
+  ASSERT_TRUE(messages.Questions.empty()) << "set-up asked a question";
+  const int columnBefore = e->State.SweepColumn;
+  for (int n = 0; n < 4; ++n) messages.Answers.push_back(c.answer);
+
+  Apply(c.event);
+
+  const ReceiverState& s = e->State;
+  EXPECT_EQ(s.Sweeping != 0, c.sweeping);
+  EXPECT_EQ(s.AutoControlArmed != 0, c.autoControl);
+  EXPECT_EQ(s.AutoSaveArmed != 0, c.autoSave);
+  EXPECT_EQ(e->Controls[Button::Button2].Down, c.b2Down);
+  EXPECT_EQ(e->Controls[Button::Button3].Down, c.b3Down);
+  EXPECT_EQ(e->Controls[Button::SpeedButton3].Down, c.sb3Down);
+  EXPECT_EQ(e->Controls[Button::SpeedButton1].Down, c.sb1Down);
+  EXPECT_EQ(e->Controls[Button::Button2].Enabled, c.b2On);
+  EXPECT_EQ(e->Controls[Button::Button3].Enabled, c.b3On);
+  EXPECT_EQ(e->Controls[Button::SpeedButton3].Enabled, c.sb3On);
+  std::string picture;
+  for (Button b : kPictureButtons) picture += e->Controls[b].Enabled ? '1' : '0';
+  EXPECT_EQ(picture, c.pictureEnabled);
+  EXPECT_EQ(messages.Questions, c.questions);
+  EXPECT_EQ(messages.Beeps, static_cast<int>(c.questions.size()));
+
+  if (c.cleared) {
+    EXPECT_EQ(s.SweepColumn, 0);
+    EXPECT_EQ(s.LineCount, 0);
+    EXPECT_EQ(s.PictureLoaded, 0);
+    EXPECT_EQ(e->Store.Row(3)[100], 0);
+  } else {
+    EXPECT_EQ(s.SweepColumn, columnBefore);
+    if (columnBefore > 0 || s.PictureLoaded) {
+      EXPECT_EQ(e->Store.Row(3)[100], 200);
+    }
+  }
+  // The other buttons are never touched.
+  for (Button b : {Button::Button9, Button::SpeedButton2, Button::BitBtn1}) {
+    EXPECT_TRUE(e->Controls[b].Enabled);
+  }
+  EXPECT_EQ(s.Busy, 0);
+  EXPECT_FALSE(progress.Visible);
+}
+
+using E = Ev;
+const std::vector<std::string> kNone;
+const std::vector<std::string> kClear{kClearQuestion};
+const std::vector<std::string> kAuto{kAutoQuestion};
+
+// Start-up states reached by real events.
+const std::vector<Ev> kManual{E::ClickSweep};
+const std::vector<Ev> kWaiting{E::ClickAuto};
+const std::vector<Ev> kAutoSweep{E::ClickAuto, E::StartTone, E::Paint};
+const std::vector<Ev> kAutoSaving{E::ClickAuto, E::AutoSaveOk, E::StartTone, E::Paint};
+
+// clang-format off
+const ControlsCase kCases[] = {
+  // name, before, event, answer,
+  //   sweeping autoCtl autoSave, b2Down b3Down sb3Down sb1Down, b2On b3On sb3On, picture, questions, cleared
+  {"StartupState", {}, E::Load, true,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kNone, false},
+  {"IdleSweepOnEmptyDisplayStartsWithoutQuestion", {}, E::ClickSweep, true,
+    true, false, false, true, false, false, true, true, true, false, "00000000", kNone, false},
+  {"ManualSweepReleasedUnlocks", kManual, E::ClickSweep, true,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kNone, false},
+  {"SweepOverPictureYesClears", {E::Paint}, E::ClickSweep, true,
+    true, false, false, true, false, false, true, true, true, false, "00000000", kClear, true},
+  {"SweepOverPictureNoContinuesAtColumn", {E::Paint}, E::ClickSweep, false,
+    true, false, false, true, false, false, true, true, true, false, "00000000", kClear, false},
+  {"SweepOverLoadedPictureYesClears", {E::Load}, E::ClickSweep, true,
+    true, false, false, true, false, false, true, true, true, false, "00000000", kClear, true},
+  {"ClearOnEmptyDisplayDoesNothing", {}, E::ClickClear, true,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kNone, false},
+  {"ClearAnsweredNoKeepsThePicture", {E::Paint}, E::ClickClear, false,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kClear, false},
+  {"ClearAnsweredYes", {E::Paint}, E::ClickClear, true,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kClear, true},
+  {"ClearLoadedPicture", {E::Load}, E::ClickClear, true,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kClear, true},
+  {"AutoOnEmptyDisplayArmsWithoutQuestion", {}, E::ClickAuto, true,
+    false, true, false, false, true, false, true, true, true, true, "00000000", kNone, false},
+  {"AutoOverPictureNoLeavesButtonUp", {E::Paint}, E::ClickAuto, false,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kAuto, false},
+  {"AutoOverPictureYesClearsAndArms", {E::Paint}, E::ClickAuto, true,
+    false, true, false, false, true, false, true, true, true, true, "00000000", kAuto, true},
+  {"WaitingAutoReleasedGoesIdle", kWaiting, E::ClickAuto, true,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kNone, false},
+  {"WaitingSyncReleasedKeepsButtons", kWaiting, E::ClickSync, true,
+    false, false, false, false, true, false, false, true, true, true, "00000000", kNone, false},
+  {"WaitingSyncLengthKeepsButtons", kWaiting, E::SyncLength, true,
+    false, false, false, false, true, false, true, true, true, true, "00000000", kNone, false},
+  {"ManualAutoPressedGoesAutomatic", kManual, E::ClickAuto, true,
+    true, true, false, true, true, false, true, true, true, true, "00000000", kNone, false},
+  {"AutomaticAutoReleasedGoesManual", kAutoSweep, E::ClickAuto, true,
+    true, false, false, true, false, false, true, true, true, false, "00000000", kNone, false},
+  {"AutomaticSyncReleasedGoesManualButtonsShown", kAutoSaving, E::ClickSync, true,
+    true, false, false, true, true, true, false, true, true, true, "00000000", kNone, false},
+  {"AutomaticSyncLengthGoesManualButtonsShown", kAutoSaving, E::SyncLength, true,
+    true, false, false, true, true, true, true, true, true, true, "00000000", kNone, false},
+  {"WaitingStartToneSweeps", kWaiting, E::StartTone, true,
+    true, true, false, true, true, false, true, true, true, true, "00000000", kNone, false},
+  {"WaitingSweepPressedSweepsAutomatically", kWaiting, E::ClickSweep, true,
+    true, true, false, true, true, false, true, true, true, true, "00000000", kNone, false},
+  {"AutomaticSweepReleasedWaitsLocked", kAutoSweep, E::ClickSweep, true,
+    false, true, false, false, true, false, true, true, true, true, "00000000", kNone, false},
+  {"StopToneWithAutoSaveSavesAndWaits", kAutoSaving, E::StopTone, true,
+    false, true, true, false, true, true, true, true, true, true, "00000000", kNone, true},
+  {"StopToneWithoutAutoSaveGoesIdle", kAutoSweep, E::StopTone, true,
+    false, false, false, false, false, false, true, true, true, true, "11111111", kNone, false},
+  {"EndWithAutoSaveAndRestartSweepsOn", kAutoSaving, E::EndOfSweep, true,
+    true, true, true, true, true, true, true, true, true, true, "00000000", kNone, true},
+  {"EndWithAutoSaveNoRestartWaitsUnlocked", {E::NoRestart, E::ClickAuto, E::AutoSaveOk, E::StartTone, E::Paint},
+    E::EndOfSweep, true,
+    false, true, true, false, true, true, true, true, true, true, "11111111", kNone, true},
+  {"NextStartToneLocksOnlyFourButtons",
+    {E::NoRestart, E::ClickAuto, E::AutoSaveOk, E::StartTone, E::Paint, E::EndOfSweep}, E::StartTone, true,
+    true, true, true, true, true, true, true, true, true, true, "00001111", kNone, false},
+  {"AutomaticEndWithoutAutoSaveGoesIdle", kAutoSweep, E::EndOfSweep, true,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kNone, false},
+  {"ManualEndGoesIdle", kManual, E::EndOfSweep, true,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kNone, false},
+  {"ManualEndWithAutoSaveSavesAndGoesIdle",
+    {E::ClickAuto, E::ClickSync, E::ClickSync, E::ClickSweep, E::AutoSaveOk, E::Paint}, E::EndOfSweep, true,
+    false, false, true, false, true, true, true, true, true, true, "11111111", kNone, true},
+  {"StopToneWhileWaitingChangesNothing", kWaiting, E::StopTone, true,
+    false, true, false, false, true, false, true, true, true, true, "00000000", kNone, false},
+  {"StartToneWhileManualChangesNothing", kManual, E::StartTone, true,
+    true, false, false, true, false, false, true, true, true, false, "00000000", kNone, false},
+  {"StopToneBeforeFirstColumnIgnored", {E::ClickAuto, E::StartTone}, E::StopTone, true,
+    true, true, false, true, true, false, true, true, true, true, "00000000", kNone, false},
+  {"AutoAfterSyncReleaseRearmsAndStaysDown", {E::ClickAuto, E::ClickSync}, E::ClickAuto, true,
+    false, true, false, false, true, false, false, true, true, true, "00000000", kNone, false},
+  {"AutoSaveDialogCancelledStaysUp", kWaiting, E::AutoSaveCancel, true,
+    false, true, false, false, true, false, true, true, true, true, "00000000", kNone, false},
+  {"AutoSaveDialogAcceptedArms", kWaiting, E::AutoSaveOk, true,
+    false, true, true, false, true, true, true, true, true, true, "00000000", kNone, false},
+  {"AutoSaveReleasedDisarms", {E::ClickAuto, E::AutoSaveOk}, E::AutoSaveOk, true,
+    false, true, false, false, true, false, true, true, true, true, "00000000", kNone, false},
+  {"AutoReleasedDisarmsAutoSave", {E::ClickAuto, E::AutoSaveOk}, E::ClickAuto, true,
+    false, false, false, false, false, false, true, true, true, false, "11111111", kNone, false},
+  {"DrumSpeedWhileWaitingChangesNoButton", kWaiting, E::DrumSpeed, true,
+    false, true, false, false, true, false, true, true, true, true, "00000000", kNone, false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(ReceiveStates, ControlsTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- single behaviours outside the table ---------------------------------
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e = std::make_unique<ReceptionEngine>();
+    e->SetSeams(&progress, &messages, &text);
+    e->ShowDisplay = [this] { ++shows; };
+  }
+  std::unique_ptr<ReceptionEngine> e;
+  test::FakeProgress progress;
+  test::FakeMessages messages;
+  test::FakeTextPainter text;
+  int shows = 0;
+};
+
+TEST_F(ControlsTest, ClearPictureZeroesTheStoreAndOnRequestTheWorkPlane) {
+  for (bool alsoWorkPlane : {false, true}) {
+    SCOPED_TRACE(alsoWorkPlane ? "with work plane" : "store only");
+    std::fill(e->Store.Data(), e->Store.Data() + kStoreRows * kStoreColumns, 7);
+    std::fill(e->Store.WorkPlane(), e->Store.WorkPlane() + kStoreRows * kStoreColumns, 9);
+    e->DisplayBitmap.Fill({255, 255, 255});
+    e->State.SweepColumn = 300;
+    e->State.LinesInColumn = 2;
+    e->State.LineCount = 902;
+    e->State.PictureLoaded = 1;
+    e->ZoomLevel = 2;
+    progress = test::FakeProgress{};
+    shows = 0;
+    bool busyWhileWorking = true;
+    progress.OnEvents = [&] { busyWhileWorking = busyWhileWorking && e->State.Busy; };
+
+    e->Controls.ClearPicture(alsoWorkPlane);
+
+    EXPECT_TRUE(std::all_of(e->Store.Data(), e->Store.Data() + kStoreRows * kStoreColumns,
+                            [](std::uint8_t v) { return v == 0; }));
+    const std::uint8_t work = alsoWorkPlane ? 0 : 9;
+    EXPECT_TRUE(std::all_of(e->Store.WorkPlane(), e->Store.WorkPlane() + kStoreRows * kStoreColumns,
+                            [&](std::uint8_t v) { return v == work; }));
+    for (int y : {0, 250, 499}) {
+      for (int x : {0, 380, 759}) EXPECT_EQ(e->DisplayBitmap.Pixel(x, y), (Rgb{0, 0, 0}));
+    }
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(e->State.SweepColumn, 0);
+    EXPECT_EQ(e->State.LinesInColumn, 0);
+    EXPECT_EQ(e->State.LineCount, 0);
+    EXPECT_EQ(e->State.PictureLoaded, 0);
+    EXPECT_EQ(e->ZoomLevel, 0);
+    EXPECT_EQ(e->State.Busy, 0);
+    EXPECT_TRUE(busyWhileWorking);
+    EXPECT_GE(progress.EventPasses, kStoreRows);  // live during the clear
+
+    std::vector<int> steps{0};  // the bar at 0 when the window is shown
+    for (int p = 0; p <= 95; p += 5) steps.push_back(p);
+    steps.push_back(100);
+    EXPECT_EQ(progress.Steps, steps);
+    EXPECT_EQ(progress.Texts, (std::vector<std::string>{"データ初期化中...", "画面初期化中..."}));
+    EXPECT_EQ(progress.Shows, 1);
+    EXPECT_EQ(progress.Closes, 1);
+  }
+}
+
+TEST_F(ControlsTest, ClearingSweepAndClearButtonResetTheUprightViewButNoDoesNot) {
+  struct Case {
+    Button button;
+    bool answer;
+    bool reset;
+  };
+  for (const Case& c : {Case{Button::Button2, false, false}, Case{Button::Button2, true, true},
+                        Case{Button::Button1, false, false}, Case{Button::Button1, true, true}}) {
+    SetUp();
+    e->State.SweepColumn = 10;
+    e->UprightView = true;
+    e->UprightOffset = 300;
+    e->Controls.Button8Caption = "横表示";
+    messages.Answers = {c.answer};
+    e->Controls[c.button].Down = !e->Controls[c.button].Down;
+    if (c.button == Button::Button2) e->Controls.Button2Click(); else e->Controls.Button1Click();
+    EXPECT_EQ(e->UprightView, !c.reset);
+    EXPECT_EQ(e->UprightOffset, c.reset ? 0 : 300);
+    EXPECT_EQ(e->Controls.Button8Caption, c.reset ? "縦表示" : "横表示");
+  }
+}
+
+TEST_F(ControlsTest, SyncButtonAndSyncLengthResetAcquisitionAndBlackenTheLamps) {
+  ReceiverState& s = e->State;
+  s.Panel2 = Lamp::Lime;
+  s.Panel3 = Lamp::Aqua;
+  s.CaptureActive = 1;
+  s.CaptureCount = 4;
+  s.LostCount = 2;
+  e->Controls[Button::SpeedButton1].Down = false;
+  e->Controls.SpeedButton1Click();
+  EXPECT_EQ(s.SyncEnabled, 0);
+  EXPECT_EQ(s.CaptureActive, 0);
+  EXPECT_EQ(s.CaptureCount, 0);
+  EXPECT_EQ(s.LostCount, 0);
+  EXPECT_EQ(s.Panel2, Lamp::Black);
+  EXPECT_EQ(s.Panel3, Lamp::Black);
+
+  // A new sync length turns sync on although the button still shows up.
+  s.Panel2 = Lamp::Lime;
+  e->Controls.ComboBox4Change(9);
+  EXPECT_EQ(s.SyncEnabled, 1);
+  EXPECT_FALSE(e->Controls[Button::SpeedButton1].Down);
+  EXPECT_EQ(s.SyncWindow, 400);
+  EXPECT_EQ(e->SyncLengthIndex, 9);
+  EXPECT_EQ(s.Panel2, Lamp::Black);
+
+  // The next click shows it down and runs the "down" reset.
+  s.SyncFound = 1;
+  s.CaptureLocked = 1;
+  e->Controls[Button::SpeedButton1].Down = true;
+  e->Controls.SpeedButton1Click();
+  EXPECT_EQ(s.SyncEnabled, 1);
+  EXPECT_EQ(s.SyncFound, 0);
+  EXPECT_EQ(s.CaptureLocked, 0);
+}
+
+TEST_F(ControlsTest, DrumSpeedDerivesDividerAndWindowAndRestartsTheColumnAndLine) {
+  ReceiverState& s = e->State;
+  e->Controls.ComboBox4Change(2);
+  struct Case {
+    int index;
+    int divider;
+    int window;
+  };
+  for (const Case& c : {Case{1, 2, 60}, Case{0, 1, 120}, Case{1, 2, 60}}) {
+    s.LinesInColumn = 2;
+    s.BuffersInLine = 3;
+    s.SyncFound = 1;
+    s.CaptureLocked = 1;
+    e->Controls.ComboBox5Change(c.index);
+    EXPECT_EQ(e->RpmIndex, c.index);
+    EXPECT_EQ(s.RpmDivider, c.divider);
+    EXPECT_EQ(s.SyncWindow, c.window);
+    EXPECT_EQ(s.LinesInColumn, 0);
+    EXPECT_EQ(s.BuffersInLine, 0);
+    EXPECT_EQ(s.SyncFound, 0);
+    EXPECT_EQ(s.CaptureLocked, 0);
+  }
+}
+
+TEST_F(ControlsTest, StopToneErasesTheCursorAndShowsTheDisplay) {
+  e->Controls[Button::Button3].Down = true;
+  e->Controls.Button3Click();
+  e->Controls.AutomaticStart();
+  e->State.SweepColumn = 40;
+  e->Sweep.DrawCursor();
+  ASSERT_EQ(e->DisplayBitmap.Pixel(40, 200), (Rgb{0, 255, 255}));
+  shows = 0;
+  e->Controls.AutomaticStop();
+  EXPECT_EQ(e->DisplayBitmap.Pixel(40, 200), (Rgb{0, 0, 0}));
+  EXPECT_EQ(shows, 1);
+}
+
+}  // namespace
+}  // namespace tarnwell
