@@ -1,6 +1,7 @@
 # Reception engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/CaptureCycleTest.cpp
+  tests/reception/ChainEquivalenceTest.cpp
   tests/reception/DemodulatorTest.cpp
   tests/reception/LineAssemblerTest.cpp
   tests/reception/DecodeTest.cpp

@@ -137,8 +137,8 @@ std::vector<std::int16_t> MakeVariedSignal(std::uint32_t seed) {
   osc.SetAmplitude(10000);
   osc.Swing(450, 4 * second, out);
   Silence(2 * second, out);
-  // A noisy start signal, a short picture at 10 ms sync, a swing under noise.
-  osc.Swing(300, 3 * second, out);
+  // A long start signal, a short picture at 10 ms sync, a swing under noise.
+  osc.Swing(300, 6 * second, out);
   Lines(osc, 10, false, 11025, 10, 120, 3990, 3000, rng, out);
   for (int n = 0; n < 2 * second; ++n) out.push_back(Clip(osc.Next(1900) * 0.0003));
   osc.SetAmplitude(4000);
