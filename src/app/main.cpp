@@ -53,7 +53,8 @@ int Run(QApplication& app, const tarnwell::CommandLine& options) {
   form1.show();
   const int result = app.exec();
   if (dump.isOpen()) dump.flush();
-  return result;
+  // A run that could not receive at all does not end as a success.
+  return form1.ClosedForStartupError() ? 1 : result;
 }
 
 }  // namespace

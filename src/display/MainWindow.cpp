@@ -207,6 +207,8 @@ void TForm1::BuildControls() {
   comboBox4_->setObjectName(QStringLiteral("ComboBox4"));
   for (int ms : {8, 10, 15, 20, 25, 30, 35, 40, 45, 50}) comboBox4_->addItem(QStringLiteral("%1 msec").arg(ms));
   comboBox4_->setGeometry(24, 68, 73, 20);
+  // The boxes are narrow: less inner margin keeps "120 rpm" whole.
+  for (QComboBox* box : {comboBox5_, comboBox4_}) box->setStyleSheet(QStringLiteral("QComboBox { padding-left: 3px; }"));
   QPushButton* speedButton2 = MakeButton(groupBox1, "SpeedButton2", QRect(8, 94, 25, 25), QString());
   speedButton2->setIcon(MicrophoneIcon());
   speedButton2->setIconSize(QSize(16, 16));
@@ -377,6 +379,7 @@ void TForm1::FormActivate() {
   if (!s.StartupErrorPending) return;
   messages_->Beep();
   messages_->Error(s.StartupErrorText);
+  closedForStartupError_ = true;
   close();
 }
 

@@ -68,6 +68,7 @@ class TForm1 : public QWidget {
 
   // Every activation: the first one reports a failed start-up and closes.
   void FormActivate();
+  bool ClosedForStartupError() const { return closedForStartupError_; }
 
   // Shows the engine's state: buttons, lamps, captions.
   void RefreshFromEngine();
@@ -130,6 +131,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<AudioSource> source_;
   std::array<std::int16_t, kBufferSamples> passSamples_{};
   bool inPass_ = false;
+  bool closedForStartupError_ = false;
 
   std::array<QAbstractButton*, static_cast<int>(Button::Count)> buttons_{};
   QComboBox* comboBox5_ = nullptr;

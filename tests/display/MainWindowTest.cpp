@@ -229,6 +229,7 @@ void MainWindowTest::firstActivation() {
   w.show();
   QTRY_COMPARE(h.Engine().State.FirstActivationDone, std::uint8_t{1});
   QTest::qWait(20);
+  QCOMPARE(w.ClosedForStartupError(), !sourceStarts);
   if (sourceStarts) {
     QVERIFY(w.isVisible());
     QCOMPARE(h.messages.beeps, 0);
