@@ -405,6 +405,37 @@ TEST_F(ControlsTest, DrumSpeedDerivesDividerAndWindowAndRestartsTheColumnAndLine
   }
 }
 
+// A save at the right edge that could not be written: whatever the save does
+// with the picture, the lines received afterwards never land on a picture
+// that was kept.
+TEST_F(ControlsTest, FailedSaveAtTheRightEdgeNeverLetsNewLinesOverwriteAKeptPicture) {
+  e->AutoSave.WorkFolder = "/nonexistent-folder-for-tarnwell-tests";
+  e->Controls[Button::Button3].Down = true;
+  e->Controls.Button3Click();
+  e->Controls[Button::SpeedButton3].Down = true;
+  e->Controls.SpeedButton3Click(true);
+  e->Controls.AutomaticStart();
+  e->State.SweepColumn = 759;
+  e->State.LineCount = 2279;
+  e->Store.Row(2279)[0] = 123;
+
+  e->Controls.EndOfSweep();
+  EXPECT_FALSE(messages.Errors.empty());
+  EXPECT_EQ(e->State.AutoSaveArmed, 0);
+
+  std::uint8_t line[kLinePoints];
+  std::fill(line, line + kLinePoints, 9);
+  e->Sweep.HandOver(line);
+  if (e->State.SweepColumn != 0) {
+    EXPECT_EQ(e->Store.Row(2279)[0], 123);
+    EXPECT_EQ(e->State.Sweeping, 0);
+    EXPECT_FALSE(e->Controls[Button::Button2].Down);
+    EXPECT_TRUE(e->Controls[Button::Button2].Enabled);
+  } else {
+    EXPECT_EQ(e->Store.Row(0)[0], 9);  // went on into a fresh picture
+  }
+}
+
 TEST_F(ControlsTest, StopToneErasesTheCursorAndShowsTheDisplay) {
   e->Controls[Button::Button3].Down = true;
   e->Controls.Button3Click();

@@ -190,6 +190,26 @@ TEST_F(SweepDisplayTest, StopAndResumeKeepsTheGatheredLineButDrumSpeedChangeDrop
   EXPECT_EQ(e->State.LineCount, 10);
 }
 
+// Counters read from elsewhere (a loaded file, a future caller) index fixed
+// arrays: out of range they are held at the nearest valid value.
+TEST_F(SweepDisplayTest, CountersOutsideTheirRangesAreHeldInside) {
+  struct Case {
+    int lineCount, linesInColumn, sweepColumn;
+    int storedRow, paintedColumn;
+  };
+  for (const Case& c : {Case{99999, 7, 900, 2279, 759}, Case{-4, -1, -20, 0, 0}}) {
+    SetUp();
+    e->State.LineCount = c.lineCount;
+    e->State.LinesInColumn = c.linesInColumn;
+    e->State.SweepColumn = c.sweepColumn;
+    Feed(Flat(77), 3);
+    EXPECT_EQ(e->Store.Row(c.storedRow)[0], 77);
+    EXPECT_GE(e->State.LineCount, 0);
+    EXPECT_LE(e->State.LineCount, 2279);
+    EXPECT_EQ(e->DisplayBitmap.Pixel(c.paintedColumn, 100), (Rgb{77, 77, 77}));
+  }
+}
+
 TEST_F(SweepDisplayTest, EraseCursorBlackensTheSameMarks) {
   Feed(Flat(120), 3);
   text.Calls.clear();
