@@ -1,5 +1,9 @@
 # Sources of this subsystem: list each file explicitly.
 target_sources(tarnwell_ui PRIVATE
+  src/reception/DeviceChangeNotice.cpp
+  src/reception/DeviceChangeNotice.h
   src/reception/FileAudioSource.cpp
+  src/reception/InputDeviceDialog.cpp
+  src/reception/InputDeviceDialog.h
   src/reception/QtAudioSource.cpp
 )

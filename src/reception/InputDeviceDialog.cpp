@@ -1,0 +1,173 @@
+#include "reception/InputDeviceDialog.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QThread>
+
+#include "display/Messages.h"
+#include "reception/DeviceChangeNotice.h"
+#include "reception/ReceiverState.h"
+#include "settings/SettingsFile.h"
+
+namespace tarnwell {
+namespace {
+
+constexpr int kSwitchWaitMs = 1000;  // lets the sound server release the old device
+const QString kMarked = QStringLiteral(" ○");
+const QString kUnmarked = QStringLiteral(" ");
+
+const char* const kNoVolumeControl =
+    "録音レベルを調整するプログラムが見つかりません。\n"
+    "pavucontrol などの音量調整プログラムをインストールしてください。";
+
+}  // namespace
+
+std::optional<VolumeControlCommand> FindVolumeControl(const std::function<QString(const QString&)>& findProgram) {
+  // Best first: the input-devices page of the PulseAudio/PipeWire mixer.
+  const VolumeControlCommand known[] = {
+      {"pavucontrol", {"--tab=4"}},
+      {"pavucontrol-qt", {}},
+      {"pwvucontrol", {}},
+      {"gnome-control-center", {"sound"}},
+      {"mate-volume-control", {}},
+  };
+  for (const VolumeControlCommand& candidate : known) {
+    const QString path = findProgram(candidate.Program);
+    if (!path.isEmpty()) return VolumeControlCommand{path, candidate.Arguments};
+  }
+  return std::nullopt;
+}
+
+TForm9::TForm9(ReceptionSettings& settings, InputDeviceHooks hooks, QWidget* parent)
+    : QDialog(parent), settings_(settings), hooks_(std::move(hooks)), notice_(new TForm10(this)) {
+  if (!hooks_.FindProgram) hooks_.FindProgram = [](const QString& name) { return QStandardPaths::findExecutable(name); };
+  if (!hooks_.StartProgram)
+    hooks_.StartProgram = [](const QString& program, const QStringList& arguments) {
+      return QProcess::startDetached(program, arguments);
+    };
+  if (!hooks_.Wait) hooks_.Wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+
+  setWindowTitle(QStringLiteral("入力デバイスの選択"));
+  setFixedSize(384, 135);
+
+  ListView1 = new QTableWidget(0, 2, this);
+  ListView1->setObjectName("ListView1");
+  ListView1->setGeometry(8, 8, 264, 119);
+  ListView1->setHorizontalHeaderLabels({QStringLiteral("入力デバイス名"), QStringLiteral("選択")});
+  ListView1->horizontalHeader()->setSectionsClickable(false);
+  ListView1->horizontalHeader()->setHighlightSections(false);
+  ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ListView1->setColumnWidth(0, 200);
+  ListView1->setColumnWidth(1, 40);
+  ListView1->verticalHeader()->hide();
+  ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);
+  ListView1->setShowGrid(true);
+  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setWordWrap(false);
+  ListView1->viewport()->installEventFilter(this);
+  connect(ListView1, &QTableWidget::itemSelectionChanged, this, &TForm9::ListView1Click);
+
+  Button1 = new QPushButton(QStringLiteral("デバイス選択"), this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(280, 8, 96, 25);
+  Button1->setDefault(true);
+  Button1->setEnabled(false);
+  Button2 = new QPushButton(QStringLiteral("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ"), this);
+  Button2->setObjectName("Button2");
+  Button2->setGeometry(280, 40, 96, 25);
+  Button3 = new QPushButton(QStringLiteral("キャンセル"), this);
+  Button3->setObjectName("Button3");
+  Button3->setGeometry(280, 102, 96, 25);
+  connect(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm9::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm9::Button3Click);
+
+  QStringList rows{QStringLiteral("標準の入力デバイス")};
+  if (hooks_.DeviceNames)
+    for (const std::string& name : hooks_.DeviceNames()) rows << QString::fromStdString(name);
+  ListView1->setRowCount(static_cast<int>(rows.size()));
+  for (int row = 0; row < rows.size(); ++row) {
+    ListView1->setItem(row, 0, new QTableWidgetItem(rows[row]));
+    ListView1->setItem(row, 1, new QTableWidgetItem(kUnmarked));
+  }
+  const auto deviceCount = static_cast<std::size_t>(rows.size() - 1);
+  settings_.WaveDeviceIndex = UsableDeviceIndex(settings_.WaveDeviceIndex, deviceCount);
+  MarkCurrentRow();
+}
+
+TForm9::~TForm9() = default;
+
+void TForm9::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TForm9::FormShow() {
+  const QWidget* main = parentWidget();
+  if (main == nullptr) return;
+  const QRect frame = main->frameGeometry();
+  move(frame.left() + frame.width() / 2 - width() / 2, frame.top() + frame.height() / 2 - height() / 2);
+}
+
+bool TForm9::eventFilter(QObject* watched, QEvent* event) {
+  // A click anywhere in the list, on a row or beside the rows.
+  if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) ListView1Click();
+  return QDialog::eventFilter(watched, event);
+}
+
+int TForm9::SelectedRow() const {
+  const QList<QTableWidgetItem*> items = ListView1->selectedItems();
+  return items.isEmpty() ? -1 : items.front()->row();
+}
+
+void TForm9::ListView1Click() {
+  if (switching_) return;
+  Button1->setEnabled(SelectedRow() >= 0);
+}
+
+void TForm9::Button1Click() {
+  const int row = SelectedRow();
+  if (row < 0 || switching_) return;
+  // The notice lets events through while it is painted: no second switch.
+  switching_ = true;
+  Button1->setEnabled(false);
+  notice_->ShowCentredOn(this);
+  if (hooks_.CloseDevice) hooks_.CloseDevice();
+  hooks_.Wait(kSwitchWaitMs);
+  settings_.WaveDeviceIndex = row;
+  // A device that will not open leaves reception silent; the operator can
+  // pick another one, so nothing is shown.
+  if (hooks_.OpenDevice) hooks_.OpenDevice();
+  MarkCurrentRow();
+  notice_->close();
+  switching_ = false;
+  Button1->setEnabled(false);
+}
+
+void TForm9::Button2Click() {
+  if (const auto command = FindVolumeControl(hooks_.FindProgram)) {
+    // Started on its own, without a shell; a failure to start is not reported.
+    hooks_.StartProgram(command->Program, command->Arguments);
+  } else if (hooks_.MessagesSeam != nullptr) {
+    hooks_.MessagesSeam->Error(kNoVolumeControl);
+  } else {
+    QMessageBox::warning(this, windowTitle(), QString::fromUtf8(kNoVolumeControl));
+  }
+  Button1->setEnabled(false);
+}
+
+void TForm9::Button3Click() { reject(); }
+
+void TForm9::MarkCurrentRow() {
+  for (int row = 0; row < ListView1->rowCount(); ++row)
+    ListView1->item(row, 1)->setText(row == settings_.WaveDeviceIndex ? kMarked : kUnmarked);
+}
+
+}  // namespace tarnwell
