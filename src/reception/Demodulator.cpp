@@ -54,9 +54,9 @@ constexpr double kTwoPi = 6.283185307179586;  // 2π rounded to double
 constexpr int kHistory = kFilterTaps - 1;     // inputs a step needs from before the buffer
 constexpr int kSpan = kHistory + kBufferSamples;
 
-typedef double Vec4 __attribute__((vector_size(32)));
+typedef double Vec2 __attribute__((vector_size(16)));
 constexpr int kBlock = 16;  // outputs computed side by side
-constexpr int kLanes = kBlock / 4;
+constexpr int kLanes = kBlock / 2;
 
 // out[n] = sum of taps[k] * x[n - k] over k = 0, kStep, 2 kStep, .., 50, added
 // in that order, for n = 0 .. 2204; x[-50 .. -1] hold the earlier inputs.
@@ -68,14 +68,14 @@ template <int kStep>
 void Convolve(const double* taps, const double* x, double* out) {
   int n = 0;
   for (; n + kBlock <= kBufferSamples; n += kBlock) {
-    Vec4 acc[kLanes] = {};
+    Vec2 acc[kLanes] = {};
     for (int k = 0; k < kFilterTaps; k += kStep) {
       const double t = taps[k];
-      const Vec4 tap = {t, t, t, t};
+      const Vec2 tap = {t, t};
       const double* src = x + n - k;
       for (int v = 0; v < kLanes; ++v) {
-        Vec4 d;
-        std::memcpy(&d, src + 4 * v, sizeof d);
+        Vec2 d;
+        std::memcpy(&d, src + 2 * v, sizeof d);
         acc[v] += tap * d;
       }
     }
