@@ -74,6 +74,8 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   ReceptionEngine& e = *engine;
   StderrMessages messages(label, options_.OutputFolder);
   e.SetSeams(nullptr, &messages, nullptr);
+  // Nobody looks at the spectrum here; it would cost a tenth of the time.
+  e.State.SpectrumOn = 0;
 
   e.RpmIndex = options_.LinesPerMinute == 60 ? 1 : 0;
   e.SyncLengthIndex = std::max(0, SyncLengthIndexForMs(options_.SyncMs));

@@ -8,3 +8,7 @@ target_sources(tarnwell_test_support PRIVATE
   tests/support/SpectrumReference.cpp
 )
 target_compile_definitions(tarnwell_test_support PRIVATE TARNWELL_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+
+# Writes a generated fax transmission as a WAV (trying and measuring the decoder).
+add_executable(tarnwell-make-fax-wav tests/support/MakeFaxWav.cpp)
+target_link_libraries(tarnwell-make-fax-wav PRIVATE tarnwell_test_support)

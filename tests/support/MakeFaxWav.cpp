@@ -1,0 +1,54 @@
+// tarnwell-make-fax-wav: writes a generated fax transmission of the test chart
+// as a WAV, for trying the decoder by hand and for measuring it.
+//   tarnwell-make-fax-wav OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P]
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/FaxSignalGenerator.h"
+
+int main(int argc, char** argv) {
+  using namespace tarnwell::test;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P]\n", argv[0]);
+    return 2;
+  }
+  const std::string out = argv[1];
+  double minutes = 10.0;
+  FaxSignalOptions options;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const double value = std::atof(argv[i + 1]);
+    if (name == "--minutes") {
+      minutes = value;
+    } else if (name == "--lpm") {
+      options.LinesPerMinute = value == 60 ? 60 : 120;
+    } else if (name == "--snr") {
+      options.SnrDb = value;
+    } else if (name == "--ppm") {
+      options.ClockOffsetPpm = value;
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", name.c_str());
+      return 2;
+    }
+  }
+  // Fill the wanted time with picture rows around the fixed parts.
+  const double lineSeconds = 60.0 / options.LinesPerMinute;
+  const double fixedSeconds = options.LeadSilenceSeconds + options.StartSeconds +
+                              options.PhasingLines * lineSeconds + options.StopSeconds +
+                              options.TrailBlackSeconds + options.TrailSilenceSeconds;
+  const int rows = static_cast<int>((minutes * 60.0 - fixedSeconds) / lineSeconds);
+  if (rows < 1) {
+    std::fprintf(stderr, "too short for a picture\n");
+    return 2;
+  }
+  const FaxSignal signal = GenerateFaxSignal(TestChart(800, rows), options);
+  std::string error;
+  if (!WriteWav(out, signal.Samples.data(), signal.Samples.size(), kFaxSampleRateHz, 1, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %d rows, %.1f s\n", out.c_str(), rows, signal.Samples.size() / double(kFaxSampleRateHz));
+  return 0;
+}
