@@ -94,7 +94,9 @@ TForm9::TForm9(ReceptionSettings& settings, InputDeviceHooks hooks, QWidget* par
     for (const std::string& name : hooks_.DeviceNames()) rows << QString::fromStdString(name);
   ListView1->setRowCount(static_cast<int>(rows.size()));
   for (int row = 0; row < rows.size(); ++row) {
-    ListView1->setItem(row, 0, new QTableWidgetItem(rows[row]));
+    auto* name = new QTableWidgetItem(rows[row]);
+    name->setToolTip(rows[row]);  // long device names are cut at the column edge
+    ListView1->setItem(row, 0, name);
     ListView1->setItem(row, 1, new QTableWidgetItem(kUnmarked));
   }
   const auto deviceCount = static_cast<std::size_t>(rows.size() - 1);
