@@ -188,12 +188,11 @@ void AlignLine(ReceiverState& s) {
 }
 
 void CompleteLine(ReceiverState& s, const ReceptionSettings& settings) {
-  s.PhasingLine = 0;
   if (s.SyncEnabled) {
     FormSyncPattern(s, settings.SyncLevelThreshold);
     int start = 0;
-    if (IsPhasingLine(s, start)) {
-      s.PhasingLine = 1;
+    s.PhasingLine = IsPhasingLine(s, start) ? 1 : 0;
+    if (s.PhasingLine) {
       s.SyncPos = start;
       HandlePhasingLine(s);
     } else {

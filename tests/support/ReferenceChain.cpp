@@ -65,11 +65,11 @@ void FormSyncPattern(ReceiverState& s, const ReceptionSettings& settings) {
 
 void LineCompletion(ReceiverState& s, const ReceptionSettings& settings) {
   int start = 0;
-  s.PhasingLine = 0;
   if (s.SyncEnabled) {
     FormSyncPattern(s, settings);
     int whites = 0;
     for (int k = 0; k < 4000; ++k) whites += s.SyncPattern[k] == 255;
+    s.PhasingLine = 0;
     if (whites != 0 && whites != 4000) {
       int p = 0;
       while (s.SyncPattern[p] != 255) ++p;
