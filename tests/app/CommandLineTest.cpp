@@ -1,0 +1,79 @@
+// The program's options: the accepted forms and the mistakes that must stop
+// the program before any window opens.
+
+#include <QTest>
+
+#include "app/CommandLine.h"
+
+using namespace tarnwell;
+
+class CommandLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void accepted_data();
+  void accepted();
+  void refused_data();
+  void refused();
+};
+
+void CommandLineTest::accepted_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<double>("speed");
+  QTest::addColumn<QString>("dump");
+  QTest::addColumn<double>("quitAfter");
+  QTest::addColumn<bool>("help");
+  QTest::newRow("none") << QStringList{} << "" << 1.0 << "" << -1.0 << false;
+  QTest::newRow("recording at pace")
+      << QStringList{"--input", "a b.wav", "--speed", "2.5"} << "a b.wav" << 2.5 << "" << -1.0 << false;
+  QTest::newRow("dump and timed exit")
+      << QStringList{"--dump-capture", "/tmp/d.raw", "--quit-after", "15"} << "" << 1.0 << "/tmp/d.raw" << 15.0
+      << false;
+  QTest::newRow("exit at once") << QStringList{"--quit-after", "0"} << "" << 1.0 << "" << 0.0 << false;
+  QTest::newRow("help") << QStringList{"-h"} << "" << 1.0 << "" << -1.0 << true;
+}
+
+void CommandLineTest::accepted() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, input);
+  QFETCH(double, speed);
+  QFETCH(QString, dump);
+  QFETCH(double, quitAfter);
+  QFETCH(bool, help);
+  CommandLine result;
+  QString error;
+  QVERIFY2(ParseCommandLine(QStringList{"tarnwell"} + arguments, result, error), qPrintable(error));
+  QCOMPARE(result.InputPath, input);
+  QCOMPARE(result.Speed, speed);
+  QCOMPARE(result.DumpCapturePath, dump);
+  QCOMPARE(result.QuitAfterSeconds, quitAfter);
+  QCOMPARE(result.Help, help);
+}
+
+void CommandLineTest::refused_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("mentions");
+  QTest::newRow("unknown option") << QStringList{"--sped", "2"} << "--sped";
+  QTest::newRow("stray argument") << QStringList{"chart.wav"} << "chart.wav";
+  QTest::newRow("missing value") << QStringList{"--input"} << "--input";
+  QTest::newRow("zero speed") << QStringList{"--input", "a.wav", "--speed", "0"} << "--speed";
+  QTest::newRow("negative speed") << QStringList{"--input", "a.wav", "--speed", "-2"} << "--speed";
+  QTest::newRow("speed not a number") << QStringList{"--input", "a.wav", "--speed", "fast"} << "fast";
+  QTest::newRow("speed without recording") << QStringList{"--speed", "2"} << "--input";
+  QTest::newRow("negative quit time") << QStringList{"--quit-after", "-1"} << "--quit-after";
+  QTest::newRow("quit time not finite") << QStringList{"--quit-after", "inf"} << "--quit-after";
+  QTest::newRow("empty dump name") << QStringList{"--dump-capture", ""} << "--dump-capture";
+}
+
+void CommandLineTest::refused() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, mentions);
+  CommandLine result;
+  QString error;
+  QVERIFY(!ParseCommandLine(QStringList{"tarnwell"} + arguments, result, error));
+  QVERIFY2(error.contains(mentions), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "CommandLineTest.moc"
