@@ -48,7 +48,10 @@ std::string Slurp(const fs::path& path) {
 
 RunResult RunDecoder(const std::vector<std::string>& args, const fs::path& scratch) {
   std::string command = Quote(TARNWELL_DECODE_EXE);
-  for (const std::string& a : args) command += " " + Quote(a);
+  for (const std::string& a : args) {
+    command += ' ';
+    command += Quote(a);
+  }
   const fs::path outFile = scratch / "stdout.txt";
   const fs::path errFile = scratch / "stderr.txt";
   command += " >" + Quote(outFile.string()) + " 2>" + Quote(errFile.string());
@@ -293,6 +296,37 @@ TEST(Decode, ManualSweepEndsAtEndOfInput) {
   ASSERT_TRUE(LoadPicture(pictures[0].Path, *store, header));
   EXPECT_NEAR(header.LineCount, seconds / 0.5, 2.0);
   EXPECT_GT(FindPicture(*store, header.LineCount, image, options).Correlation, 0.95);
+}
+
+// A manual sweep that reaches the right edge (2280 lines) saves the full
+// picture; it goes on into a new one unless told not to.
+TEST(Decode, ManualSweepAtTheRightEdge) {
+  const fs::path scratch = ScratchFolder();
+  const double seconds = 2280 * 0.5 + 30.0;
+  const std::vector<std::int16_t> quiet(static_cast<std::size_t>(seconds * 22050), 0);
+  const std::string wav = (scratch / "long.wav").string();
+  std::string error;
+  ASSERT_TRUE(test::WriteWav(wav, quiet.data(), quiet.size(), 22050, 1, error)) << error;
+
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "restart" : "no restart");
+    fs::remove_all(scratch / "out");
+    fs::create_directories(scratch / "out");
+    std::vector<std::string> args = {"--manual", "-o", (scratch / "out").string(), wav};
+    if (!restart) args.insert(args.begin(), "--no-restart");
+    const RunResult run = RunDecoder(args, scratch);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
+    ASSERT_EQ(pictures.size(), restart ? 2u : 1u) << run.Out;
+    EXPECT_EQ(pictures[0].Lines, 2279);  // the last row of a full store is not written
+    EXPECT_NEAR(pictures[0].Stop, 2280 * 0.5, 0.2);
+    EXPECT_EQ(fs::file_size(pictures[0].Path), 11u + 2279u * 1500u);
+    if (restart) {
+      EXPECT_DOUBLE_EQ(pictures[1].Start, pictures[0].Stop);
+      EXPECT_NEAR(pictures[1].Stop, seconds, 0.1);
+      EXPECT_NEAR(pictures[1].Lines, 60, 1);
+    }
+  }
 }
 
 struct BadRunCase {
