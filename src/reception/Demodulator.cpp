@@ -54,37 +54,66 @@ constexpr double kTwoPi = 6.283185307179586;  // 2π rounded to double
 constexpr int kHistory = kFilterTaps - 1;     // inputs a step needs from before the buffer
 constexpr int kSpan = kHistory + kBufferSamples;
 
-typedef double Vec2 __attribute__((vector_size(16)));
-constexpr int kBlock = 16;  // outputs computed side by side
-constexpr int kLanes = kBlock / 2;
-
 // out[n] = sum of taps[k] * x[n - k] over k = 0, kStep, 2 kStep, .., 50, added
 // in that order, for n = 0 .. 2204; x[-50 .. -1] hold the earlier inputs.
-// Several outputs run side by side, each with its own sum in tap order, so the
-// result is the same as one output at a time. With kStep 2 the odd taps, which
-// must be zero, are left out: adding a zero product changes nothing but the
-// sign of a zero sum.
-template <int kStep>
-void Convolve(const double* taps, const double* x, double* out) {
+// kLanes vectors of kWidth outputs run side by side, each output with its own
+// sum in tap order, so the result is the same as one output at a time. With
+// kStep 2 the odd taps, which must be zero, are left out: adding a zero
+// product changes nothing but the sign of a zero sum.
+template <int kStep, int kWidth, int kLanes>
+[[gnu::always_inline]] inline void ConvolveKernel(const double* taps, const double* x, double* out) {
+  typedef double Vec __attribute__((vector_size(kWidth * sizeof(double))));
+  // The same vector at any double's alignment, for loads and stores.
+  typedef double Unaligned __attribute__((vector_size(kWidth * sizeof(double)), aligned(8), may_alias));
+  constexpr int kBlock = kWidth * kLanes;
   int n = 0;
   for (; n + kBlock <= kBufferSamples; n += kBlock) {
-    Vec2 acc[kLanes] = {};
+    Vec acc[kLanes] = {};
     for (int k = 0; k < kFilterTaps; k += kStep) {
-      const double t = taps[k];
-      const Vec2 tap = {t, t};
+      Vec tap = {};
+      tap += taps[k];
       const double* src = x + n - k;
       for (int v = 0; v < kLanes; ++v) {
-        Vec2 d;
-        std::memcpy(&d, src + 2 * v, sizeof d);
-        acc[v] += tap * d;
+        acc[v] += tap * *reinterpret_cast<const Unaligned*>(src + kWidth * v);
       }
     }
-    std::memcpy(out + n, acc, sizeof acc);
+    for (int v = 0; v < kLanes; ++v) *reinterpret_cast<Unaligned*>(out + n + kWidth * v) = acc[v];
   }
   for (; n < kBufferSamples; ++n) {
     double sum = 0.0;
     for (int k = 0; k < kFilterTaps; k += kStep) sum += taps[k] * x[n - k];
     out[n] = sum;
+  }
+}
+
+// Wider registers where the processor has them. Neither variant fuses a
+// multiply with an add, so both give the same bits.
+template <int kStep>
+__attribute__((target("avx2"))) void ConvolveAvx2(const double* taps, const double* x, double* out) {
+  ConvolveKernel<kStep, 4, 8>(taps, x, out);
+}
+
+template <int kStep>
+void ConvolveBaseline(const double* taps, const double* x, double* out) {
+  ConvolveKernel<kStep, 2, 8>(taps, x, out);
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+bool wideVectorsEnabled = true;
+
+template <int kStep>
+void Convolve(const double* taps, const double* x, double* out) {
+  if (wideVectorsEnabled && HasAvx2()) {
+    ConvolveAvx2<kStep>(taps, x, out);
+  } else {
+    ConvolveBaseline<kStep>(taps, x, out);
   }
 }
 
@@ -100,6 +129,8 @@ void StoreHistory(const double* linear, double* delay) {
 }
 
 }  // namespace
+
+void Demodulator::UseWideVectors(bool enabled) { wideVectorsEnabled = enabled; }
 
 void Demodulator::Process(ReceiverState& s) {
   // Linear copies of the three delay lines followed by this buffer's inputs;

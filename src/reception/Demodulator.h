@@ -16,6 +16,10 @@ class Demodulator {
  public:
   // Runs the whole demodulation of State.Work. Allocates nothing.
   static void Process(ReceiverState& s);
+
+  // The filters use AVX2 registers when the processor has them; tests switch
+  // that off to check the baseline path gives the same bits. Main thread.
+  static void UseWideVectors(bool enabled);
 };
 
 }  // namespace tarnwell

@@ -81,6 +81,14 @@ struct ChainCase {
   int syncWindow;
   ReceptionSettings settings;
   bool operatorEvents;  // sync off, manual sync, sync on, length and speed changes mid-run
+  bool baselineVectors = false;  // filters without AVX2 even where the processor has it
+};
+
+// Restores the demodulator's choice of vector width however the test ends.
+class VectorWidth {
+ public:
+  explicit VectorWidth(bool baseline) { Demodulator::UseWideVectors(!baseline); }
+  ~VectorWidth() { Demodulator::UseWideVectors(true); }
 };
 
 ReceptionSettings Settings(int threshold, int detectLimit, int lockCount, int release, int range, int detectTime) {
@@ -98,6 +106,7 @@ class ChainEquivalence : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(ChainEquivalence, OptimisedChainMatchesTheReferenceBitForBit) {
   const ChainCase c = GetParam();
+  const VectorWidth width(c.baselineVectors);
   const std::vector<std::int16_t> signal = c.source == Source::Varied
                                                ? test::MakeVariedSignal(7)
                                                : test::MakeFaxLikeSignal(40, 60, 20, 22050.4, 3);
@@ -176,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, ChainEquivalence,
     ::testing::Values(
         ChainCase{"Defaults120", Source::Varied, 1, 160, Settings(20, 30, 5, 10, 20, 20), false},
+        ChainCase{"Defaults120BaselineVectors", Source::Varied, 1, 160, Settings(20, 30, 5, 10, 20, 20), false,
+                  true},
         ChainCase{"OperatorEvents", Source::Varied, 1, 160, Settings(20, 30, 5, 10, 20, 20), true},
         ChainCase{"StrictQuick", Source::Varied, 1, 64, Settings(128, 10, 1, 1, 200, 0), false},
         ChainCase{"LooseSlow", Source::Varied, 1, 160, Settings(240, 50, 50, 50, 10, 50), false},
