@@ -21,7 +21,10 @@
 #include "display/BitmapView.h"
 #include "display/WindowFont.h"
 #include "reception/AudioSources.h"
+#include "reception/InputDeviceDialog.h"
 #include "reception/ReceptionEngine.h"
+#include "settings/DetailSettingsDialog.h"
+#include "settings/SettingsFile.h"
 
 namespace tarnwell {
 
@@ -296,16 +299,34 @@ void TForm1::SetProgressWindow(Progress* progress) { engine_->SetSeams(progress,
 
 // ---- construction steps of later features ---------------------------------
 
-// Will read the settings file: reception settings, combo selections, input
-// device, window position and the sweep-restart flag.
-void TForm1::LoadSettings() {}
+// Reception settings, combo selections, input device, window position and the
+// sweep-restart flag from the settings file.
+void TForm1::LoadSettings() {
+  if (options_.SettingsPath == "-") return;
+  settingsPath_ = options_.SettingsPath.empty() ? SettingsPathForThisProgram() : options_.SettingsPath;
+  const StoredSettings stored = tarnwell::LoadSettings(settingsPath_);
+  ApplySettings(stored, *engine_);
+  // A stored device that has gone away opens the standard input instead of
+  // ending the program at start-up.
+  if (options_.InputPath.empty() && !options_.MakeSource)
+    engine_->Settings.WaveDeviceIndex = UsableDeviceIndex(engine_->Settings.WaveDeviceIndex, InputDeviceNames().size());
+  move(stored.FormX, stored.FormY);
+}
 
 // Will set the start values of the colour processing, export and auto-save
 // members.
 void TForm1::SetColourExportAutoSaveStartValues() {}
 
-// Will write the settings file.
-void TForm1::SaveSettings() {}
+// Writes the settings file; a file that cannot be written is reported rather
+// than lost in silence.
+void TForm1::SaveSettings() {
+  if (settingsPath_.empty()) return;
+  const auto result = tarnwell::SaveSettings(settingsPath_, CollectSettings(*engine_, x(), y()));
+  if (!result.Ok) {
+    messages_->Beep();
+    messages_->Error(SaveErrorText(result));
+  }
+}
 
 // ---- capture device ----------------------------------------------------------
 
@@ -483,11 +504,25 @@ void TForm1::ComboBox4Change(int index) {
   RefreshFromEngine();
 }
 
-// Will show the detail settings dialog (TForm4) modally.
-void TForm1::Button9Click() {}
+void TForm1::Button9Click() {
+  if (!detailDialog_) detailDialog_ = new TForm4(engine_->Settings, this, image1_);
+  detailDialog_->exec();
+}
 
-// Will show the input device dialog (TForm9) modally.
-void TForm1::SpeedButton2Click() {}
+void TForm1::SpeedButton2Click() {
+  if (!deviceDialog_) {
+    InputDeviceHooks hooks;
+    hooks.DeviceNames = &InputDeviceNames;
+    hooks.CloseDevice = [this] { CloseCaptureDevice(); };
+    hooks.OpenDevice = [this] {
+      OpenCaptureDevice();
+      return CaptureOpen();
+    };
+    hooks.MessagesSeam = options_.MessagesOverride;
+    deviceDialog_ = new TForm9(engine_->Settings, std::move(hooks), this);
+  }
+  deviceDialog_->exec();
+}
 
 // Will load a received-data file.
 void TForm1::Button4Click() {}

@@ -30,6 +30,8 @@ namespace tarnwell {
 
 class BitmapView;
 class ReceptionEngine;
+class TForm4;
+class TForm9;
 
 struct MainWindowOptions {
   // A recording played instead of the sound card, at `InputSpeed` times real time.
@@ -41,6 +43,9 @@ struct MainWindowOptions {
   std::function<void(const std::int16_t* samples, int count)> PassTap;
   // Answers questions and shows errors instead of message boxes (tests).
   Messages* MessagesOverride = nullptr;
+  // The settings file; empty means the program's own (beside the executable
+  // or in the user's configuration folder). "-" means none (tests).
+  std::string SettingsPath;
 };
 
 class TForm1 : public QWidget {
@@ -147,6 +152,10 @@ class TForm1 : public QWidget {
   Lamp shownPanel3_ = Lamp::Black;
   Lamp shownPanel8_ = Lamp::Black;
   std::string shownButton8Caption_ = "縦表示";
+
+  std::string settingsPath_;
+  TForm4* detailDialog_ = nullptr;
+  TForm9* deviceDialog_ = nullptr;
 };
 
 }  // namespace tarnwell

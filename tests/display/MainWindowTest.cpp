@@ -32,6 +32,7 @@ struct Harness {
   explicit Harness(bool sourceStarts = true, std::string inputPath = {}) {
     probe.startSucceeds = sourceStarts;
     MainWindowOptions options;
+    options.SettingsPath = "-";  // never touch a real settings file
     if (inputPath.empty()) {
       options.MakeSource = [this] { return std::make_unique<FakeSource>(probe); };
     } else {
