@@ -3,8 +3,10 @@
 // generation excluded. Target: under 1.5 s per ten minutes.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/RecordingDecoder.h"
@@ -29,7 +31,7 @@ const tarnwell::test::FaxSignal& TenMinuteTransmission() {
 
 void BM_DecodeTenMinutes(benchmark::State& state) {
   const tarnwell::test::FaxSignal& signal = TenMinuteTransmission();
-  const fs::path folder = fs::temp_directory_path() / "tarnwell-decode-bench";
+  const fs::path folder = fs::temp_directory_path() / ("tarnwell-decode-bench-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   tarnwell::DecodeOptions options;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +17,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "recreader-" + name; }
+// Per process, so that runs in other build folders at the same time do not collide.
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "recreader-" + std::to_string(::getpid()) + "-" + name;
+}
 
 std::vector<std::int16_t> ReadAll(RecordingReader& reader, std::size_t chunk) {
   std::vector<std::int16_t> all;

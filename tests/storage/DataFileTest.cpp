@@ -1,6 +1,7 @@
 #include "storage/DataFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -269,7 +270,7 @@ TEST(DataFile, WriteFailuresAreReported) {
     EXPECT_EQ(WriteDataFile(emptyFull.get(), *store, {0, 0, false}, 100, progress), WriteResult::WriteFailed);
   }
   // A stream opened for reading refuses every byte.
-  const std::string path = ::testing::TempDir() + "datafile-readonly.orv";
+  const std::string path = ::testing::TempDir() + "datafile-readonly-" + std::to_string(::getpid()) + ".orv";
   { File w(std::fopen(path.c_str(), "wb")); }
   File readOnly(std::fopen(path.c_str(), "rb"));
   ASSERT_TRUE(readOnly);
