@@ -1,3 +1,5 @@
 # Benchmark sources.
-target_sources(tarnwell_bench PRIVATE bench/PlaceholderBench.cpp)
+target_sources(tarnwell_bench PRIVATE bench/ChainBench.cpp)
+target_sources(tarnwell_bench PRIVATE bench/CaptureCycleBench.cpp)
+target_sources(tarnwell_bench PRIVATE bench/DisplayBench.cpp)
 target_sources(tarnwell_bench PRIVATE bench/DecodeBench.cpp src/app/DecodeOptions.cpp src/app/RecordingDecoder.cpp)

@@ -1,1 +1,6 @@
 # End-to-end tests on the real audio stack.
+add_executable(tarnwell_e2e_ramp tests/e2e/RampTool.cpp)
+add_test(NAME e2e_pulse_capture
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse_capture_test.sh
+    $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp> $<TARGET_FILE:tarnwell_audio_source_test>)
+set_tests_properties(e2e_pulse_capture PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77)

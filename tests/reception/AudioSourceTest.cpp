@@ -203,7 +203,7 @@ class AudioSourceTest : public QObject {
 
   void deviceNumbersOpenTheDevicesTheyName() {
     // 0 is the system default, n the n-th listed input. The end-to-end
-    // server lists a decoy input before the default one to tell them apart.
+    // server lists two inputs, so that numbers 1 and 2 differ.
     const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
     const QAudioDevice standard = QMediaDevices::defaultAudioInput();
     if (inputs.isEmpty() || standard.isNull()) {

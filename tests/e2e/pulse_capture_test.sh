@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# End-to-end capture on the real Linux sound stack: a private PulseAudio
+# server with a null sink, its monitor remapped into a default source; a
+# ramp clip played into the sink must reach ProcessBuffer whole, in order,
+# once. Then: with no sound server, the program reports the device failure
+# and ends by itself.
+#
+# Usage: pulse_capture_test.sh PROGRAM RAMP_TOOL [AUDIO_SOURCE_TEST]
+# The audio source test, if given, is run against the server too: its device
+# cases skip without a sound server.
+# Exit 77 (skip) only when pulseaudio is not installed at all.
+set -u
+
+program=$1
+ramptool=$2
+sourcetest=${3:-}
+
+if ! command -v pulseaudio >/dev/null 2>&1 || ! command -v paplay >/dev/null 2>&1 || ! command -v pactl >/dev/null 2>&1; then
+  echo "SKIP: pulseaudio / pulseaudio-utils are not installed (scripts/setup installs them)"
+  exit 77
+fi
+
+work=$(mktemp -d /tmp/tarnwell-e2e.XXXXXX)
+server_pid=""
+app_pid=""
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; fi
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+    kill "$server_pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$server_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAIL: $*"
+  echo "---- server log (tail) ----"; tail -n 30 "$work/server.log" 2>/dev/null
+  echo "---- program stderr (tail) ----"; tail -n 30 "$work/app.log" 2>/dev/null
+  exit 1
+}
+
+# Everything private to this run: no user or system sound server is touched,
+# and no client may start one of its own.
+mkdir -p "$work/home" "$work/xdg" "$work/config"
+chmod 700 "$work/xdg"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg" XDG_CONFIG_HOME="$work/config"
+echo "autospawn = no" > "$work/client.conf"
+export PULSE_CLIENTCONFIG="$work/client.conf"
+unset PULSE_SINK PULSE_SOURCE
+export QT_QPA_PLATFORM=offscreen
+socket="$work/native"
+
+# norewinds=1: otherwise each playback loses its first 0.1 s to a rewind.
+# Qt does not list monitor sources, so the monitor is remapped into a plain
+# source that becomes the default input. A second input is listed after it,
+# so that device numbers 1 and 2 are different devices. (Qt 6.4 takes the
+# first listed input as the default one, whatever the server's default is.)
+cat > "$work/server.pa" <<EOC
+load-module module-native-protocol-unix socket=$socket auth-anonymous=1
+load-module module-null-sink sink_name=tarnwell_sink rate=22050 channels=1 channel_map=mono format=s16le norewinds=1
+load-module module-remap-source source_name=tarnwell_in master=tarnwell_sink.monitor rate=22050 channels=1 channel_map=mono master_channel_map=mono
+load-module module-null-sink sink_name=decoy_sink rate=22050 channels=1 channel_map=mono format=s16le
+load-module module-remap-source source_name=decoy_in master=decoy_sink.monitor source_properties=device.description=Decoy
+set-default-sink tarnwell_sink
+set-default-source tarnwell_in
+EOC
+
+# As root pulseaudio only warns in user mode; --system=no keeps it so.
+pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
+  --realtime=no --high-priority=no --use-pid-file=no --log-target=stderr \
+  -F "$work/server.pa" >"$work/server.log" 2>&1 &
+server_pid=$!
+export PULSE_SERVER="unix:$socket"
+
+up=0
+for _ in $(seq 100); do
+  if pactl info >/dev/null 2>&1; then up=1; break; fi
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ "$up" = 1 ] || fail "the private PulseAudio server did not come up"
+pactl list short sources | grep -q tarnwell_in || fail "the remapped source is missing"
+echo "private PulseAudio server up (pid $server_pid, $PULSE_SERVER)"
+
+"$ramptool" write "$work/ramp.wav" || fail "cannot write the ramp clip"
+
+# 1. Capture: the program records, the clip is played into the sink.
+# 0. The audio source test, with capture devices this time.
+if [ -n "$sourcetest" ]; then
+  timeout 120 "$sourcetest" >"$work/sourcetest.log" 2>&1 || { cat "$work/sourcetest.log"; fail "the audio source test failed against the server"; }
+  grep -q '^SKIP' "$work/sourcetest.log" && { cat "$work/sourcetest.log"; fail "device cases skipped although a server runs"; }
+  grep '^Totals' "$work/sourcetest.log"
+fi
+
+# A record stream of a client; the remap module's own stream has no client.
+client_recording() {
+  pactl list short source-outputs 2>/dev/null | awk -F'\t' '$3 != "-"' | grep -q .
+}
+
+started=$(date +%s%N)
+"$program" --dump-capture "$work/dump.raw" --quit-after 15 >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+recording=0
+for _ in $(seq 200); do
+  if client_recording; then recording=1; break; fi
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ "$recording" = 1 ] || fail "the program never opened a record stream"
+echo "record stream open $(( ($(date +%s%N) - started) / 1000000 )) ms after the program started"
+sleep 0.5
+timeout 30 paplay "$work/ramp.wav" || fail "paplay failed"
+finished=0
+for _ in $(seq 300); do
+  if ! kill -0 "$app_pid" 2>/dev/null; then finished=1; break; fi
+  sleep 0.1
+done
+[ "$finished" = 1 ] || fail "the program did not quit after --quit-after"
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "the program exited with status $status"
+"$ramptool" check "$work/dump.raw" || fail "the capture dump does not hold the ramp"
+
+# 2. The sound server goes away while the program records: it must go on
+# (silent) and still close by itself.
+"$program" --quit-after 6 >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+recording=0
+for _ in $(seq 200); do
+  if client_recording; then recording=1; break; fi
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ "$recording" = 1 ] || fail "the program never opened a record stream (second run)"
+sleep 1
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null
+server_pid=""
+finished=0
+for _ in $(seq 300); do
+  if ! kill -0 "$app_pid" 2>/dev/null; then finished=1; break; fi
+  sleep 0.1
+done
+[ "$finished" = 1 ] || fail "after losing the sound server the program did not quit after --quit-after"
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "after losing the sound server the program exited with status $status"
+echo "ok: the program survives the sound server going away"
+
+# 3. No sound server: the device failure is reported and the program ends.
+PULSE_SERVER=unix:/nonexistent TARNWELL_TEST_MESSAGES=1 timeout 60 "$program" --quit-after 30 \
+  >"$work/app.out" 2>"$work/app.log"
+status=$?
+[ "$status" = 124 ] && fail "without a sound server the program did not end by itself"
+grep -qF "MESSAGE: 録音デバイスをオープンできないためプログラムの実行ができません" "$work/app.log" \
+  || fail "without a sound server the device failure message was not given"
+echo "ok: without a sound server the failure is reported and the program ends (status $status)"
+exit 0
