@@ -125,30 +125,44 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
   return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0.0;
 }
 
-// Where the picture lies in the store: the row offset and the correlation of
-// the stored rows with the transmitted ones at that offset. A stored row byte
-// j is line point floor(8j/3) of 4000 from the line start.
+// Where the picture lies in the store: the row offset, the shift along the
+// line (stored bytes) and the correlation of the stored rows with the
+// transmitted ones there. A stored row byte j is line point floor(8j/3) of
+// 4000 from the line start.
 struct Placement {
   int RowOffset = -1;
+  int ByteShift = 0;
   double Correlation = 0.0;
 };
 
 Placement FindPicture(const LineStore& store, int storedLines, const FaxImage& image,
                       const FaxSignalOptions& options) {
+  constexpr int kMaxShift = 40;
   std::vector<double> expected;
   for (int y = 0; y < image.Height; ++y) {
-    for (int j = 0; j < kStoreColumns; j += 3) {
+    for (int j = kMaxShift; j < kStoreColumns - kMaxShift; j += 3) {
       expected.push_back(test::PictureLineLevel(image, y, (8 * j / 3) / 4000.0, options));
     }
   }
-  Placement best;
-  for (int offset = 0; offset + image.Height <= storedLines; ++offset) {
+  auto correlationAt = [&](int offset, int shift) {
     std::vector<double> got;
     for (int y = 0; y < image.Height; ++y) {
-      for (int j = 0; j < kStoreColumns; j += 3) got.push_back(store.Row(offset + y)[j]);
+      for (int j = kMaxShift; j < kStoreColumns - kMaxShift; j += 3) got.push_back(store.Row(offset + y)[j + shift]);
     }
-    const double c = Correlation(got, expected);
-    if (c > best.Correlation) best = {offset, c};
+    return Correlation(got, expected);
+  };
+  Placement best;
+  for (int offset = 0; offset + image.Height <= storedLines; ++offset) {
+    const double c = correlationAt(offset, 0);
+    if (c > best.Correlation) best = {offset, 0, c};
+  }
+  if (best.RowOffset < 0) return best;
+  for (int shift = -kMaxShift; shift <= kMaxShift; ++shift) {
+    const double c = correlationAt(best.RowOffset, shift);
+    if (c > best.Correlation) {
+      best.Correlation = c;
+      best.ByteShift = shift;
+    }
   }
   return best;
 }
@@ -253,7 +267,11 @@ TEST_P(DecodeEndToEnd, TwoTransmissionsGiveTwoPicturesInPlace) {
     const double expectedLines = (stops[p] - starts[p]) / lineSeconds;
     EXPECT_NEAR(header.LineCount, expectedLines, 3.0);
     const Placement place = FindPicture(*store, header.LineCount, image, options);
+    RecordProperty("picture" + std::to_string(p + 1) + "_correlation", std::to_string(place.Correlation));
+    RecordProperty("picture" + std::to_string(p + 1) + "_shift", std::to_string(place.ByteShift));
     EXPECT_GT(place.Correlation, c.MinCorrelation);
+    // The line starts at the sync bar: the picture is not moved along the line.
+    EXPECT_LE(std::abs(place.ByteShift), 3);
     // The picture follows the start signal left after detection and the phasing lines.
     const int expectedOffset =
         static_cast<int>(std::lround((options.StartSeconds - toneDelaySeconds) / lineSeconds)) + options.PhasingLines;
@@ -264,7 +282,7 @@ TEST_P(DecodeEndToEnd, TwoTransmissionsGiveTwoPicturesInPlace) {
 INSTANTIATE_TEST_SUITE_P(Signals, DecodeEndToEnd,
                          ::testing::Values(EndToEndCase{"Clean120", 120, 20, INFINITY, 0.0, 0.95},
                                            EndToEndCase{"Clean60Sync10", 60, 10, INFINITY, 0.0, 0.95},
-                                           EndToEndCase{"Noisy120ClockOffset", 120, 20, 12.0, 80.0, 0.85}),
+                                           EndToEndCase{"Noisy120ClockOffset", 120, 20, 12.0, 80.0, 0.93}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Decode, ManualSweepEndsAtEndOfInput) {
@@ -295,7 +313,9 @@ TEST(Decode, ManualSweepEndsAtEndOfInput) {
   PictureHeader header;
   ASSERT_TRUE(LoadPicture(pictures[0].Path, *store, header));
   EXPECT_NEAR(header.LineCount, seconds / 0.5, 2.0);
-  EXPECT_GT(FindPicture(*store, header.LineCount, image, options).Correlation, 0.95);
+  const Placement place = FindPicture(*store, header.LineCount, image, options);
+  EXPECT_GT(place.Correlation, 0.95);
+  EXPECT_LE(std::abs(place.ByteShift), 3);
 }
 
 // A manual sweep that reaches the right edge (2280 lines) saves the full
@@ -456,6 +476,7 @@ TEST_F(SharedRecording, ManualLineMeansFollowTheChart) {
       bestOffset = offset;
     }
   }
+  RecordProperty("line_mean_correlation", std::to_string(best));
   EXPECT_GT(best, 0.9);
   // The picture begins 16.5 s in: 33 lines, give or take the line handed on late.
   EXPECT_NEAR(bestOffset, 33, 2);
