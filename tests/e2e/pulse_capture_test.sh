@@ -15,10 +15,13 @@ program=$1
 ramptool=$2
 sourcetest=${3:-}
 
-if ! command -v pulseaudio >/dev/null 2>&1 || ! command -v paplay >/dev/null 2>&1 || ! command -v pactl >/dev/null 2>&1; then
-  echo "SKIP: pulseaudio / pulseaudio-utils are not installed (scripts/setup installs them)"
+if ! command -v pulseaudio >/dev/null 2>&1; then
+  echo "SKIP: pulseaudio is not installed (scripts/setup installs it)"
   exit 77
 fi
+for tool in paplay pactl timeout awk; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (pulseaudio-utils / coreutils; scripts/setup installs them)"; exit 1; }
+done
 
 work=$(mktemp -d /tmp/tarnwell-e2e.XXXXXX)
 server_pid=""
