@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
   using namespace tarnwell::test;
-  if (argc < 2) {
+  // An option in the place of the output name is a slip, not a file to create.
+  if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: %s OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P]\n", argv[0]);
     return 2;
   }
