@@ -1,6 +1,8 @@
 // tarnwell-make-fax-wav: writes a generated fax transmission of the test chart
 // as a WAV, for trying the decoder by hand and for measuring it.
-//   tarnwell-make-fax-wav OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P]
+//   tarnwell-make-fax-wav OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P] [--image FILE.pgm]
+// With --image the picture is that greyscale image, one row per line, and
+// --minutes is ignored.
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +14,19 @@ int main(int argc, char** argv) {
   using namespace tarnwell::test;
   // An option in the place of the output name is a slip, not a file to create.
   if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: %s OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P] [--image FILE.pgm]\n", argv[0]);
     return 2;
   }
   const std::string out = argv[1];
   double minutes = 10.0;
   FaxSignalOptions options;
+  std::string imagePath;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const double value = std::atof(argv[i + 1]);
-    if (name == "--minutes") {
+    if (name == "--image") {
+      imagePath = argv[i + 1];
+    } else if (name == "--minutes") {
       minutes = value;
     } else if (name == "--lpm") {
       options.LinesPerMinute = value == 60 ? 60 : 120;
@@ -39,12 +44,22 @@ int main(int argc, char** argv) {
   const double fixedSeconds = options.LeadSilenceSeconds + options.StartSeconds +
                               options.PhasingLines * lineSeconds + options.StopSeconds +
                               options.TrailBlackSeconds + options.TrailSilenceSeconds;
-  const int rows = static_cast<int>((minutes * 60.0 - fixedSeconds) / lineSeconds);
-  if (rows < 1) {
-    std::fprintf(stderr, "too short for a picture\n");
-    return 2;
+  FaxImage image;
+  if (!imagePath.empty()) {
+    if (!ReadPgm(imagePath, image)) {
+      std::fprintf(stderr, "%s is not a readable 8-bit binary PGM image\n", imagePath.c_str());
+      return 1;
+    }
+  } else {
+    const int rows = static_cast<int>((minutes * 60.0 - fixedSeconds) / lineSeconds);
+    if (rows < 1) {
+      std::fprintf(stderr, "too short for a picture\n");
+      return 2;
+    }
+    image = TestChart(800, rows);
   }
-  const FaxSignal signal = GenerateFaxSignal(TestChart(800, rows), options);
+  const int rows = image.Height;
+  const FaxSignal signal = GenerateFaxSignal(image, options);
   std::string error;
   if (!WriteWav(out, signal.Samples.data(), signal.Samples.size(), kFaxSampleRateHz, 1, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
