@@ -11,6 +11,7 @@
 
 #include "reception/AudioSources.h"
 #include "reception/FileAudioSource.h"
+#include "reception/SoundServerDefault.h"
 
 namespace tarnwell {
 
@@ -23,12 +24,24 @@ constexpr qsizetype kDeliveryBytes = 4410;
 constexpr std::size_t kReadBytes = 16384;
 
 QAudioDevice DeviceByIndex(int waveDeviceIndex) {
-  if (waveDeviceIndex == 0) return QMediaDevices::defaultAudioInput();
+  if (waveDeviceIndex == 0) return SystemDefaultInput();
   const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
   if (waveDeviceIndex < 0 || waveDeviceIndex > inputs.size()) return QAudioDevice();
   return inputs.at(waveDeviceIndex - 1);
 }
 }  // namespace
+
+QAudioDevice SystemDefaultInput() {
+  // Qt's own default is merely the first listed input on PulseAudio, so ask
+  // the server; its source name is what Qt uses as the device id.
+  const std::string name = SoundServerDefaultSource();
+  if (!name.empty()) {
+    const QByteArray id = QByteArray::fromStdString(name);
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+      if (device.id() == id) return device;
+  }
+  return QMediaDevices::defaultAudioInput();
+}
 
 QtAudioSource::QtAudioSource(int waveDeviceIndex) : waveDeviceIndex_(waveDeviceIndex) {}
 

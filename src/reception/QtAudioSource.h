@@ -13,10 +13,16 @@
 
 #include "reception/AudioSource.h"
 
+class QAudioDevice;
 class QAudioSource;
 class QIODevice;
 
 namespace tarnwell {
+
+// The input the sound server uses by default (device number 0). Falls back
+// to Qt's default input when the server does not answer or names a source
+// that Qt does not list.
+QAudioDevice SystemDefaultInput();
 
 class QtAudioSource : public QObject, public AudioSource {
  public:

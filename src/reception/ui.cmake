@@ -6,4 +6,6 @@ target_sources(tarnwell_ui PRIVATE
   src/reception/InputDeviceDialog.cpp
   src/reception/InputDeviceDialog.h
   src/reception/QtAudioSource.cpp
+  src/reception/SoundServerDefault.cpp
+  src/reception/SoundServerDefault.h
 )

@@ -9,9 +9,13 @@
 #include <QtTest>
 
 #include <sndfile.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -21,6 +25,7 @@
 #include "reception/CaptureCycle.h"
 #include "reception/FileAudioSource.h"
 #include "reception/QtAudioSource.h"
+#include "reception/SoundServerDefault.h"
 
 using namespace tarnwell;
 
@@ -202,15 +207,16 @@ class AudioSourceTest : public QObject {
   }
 
   void deviceNumbersOpenTheDevicesTheyName() {
-    // 0 is the system default, n the n-th listed input. The end-to-end
-    // server lists two inputs, so that numbers 1 and 2 differ.
+    // 0 is the server's default input, n the n-th listed input. The
+    // end-to-end server lists two inputs, its default second, and names it.
     const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    const QAudioDevice standard = QMediaDevices::defaultAudioInput();
-    if (inputs.isEmpty() || standard.isNull()) {
+    if (inputs.isEmpty() || QMediaDevices::defaultAudioInput().isNull()) {
       QSKIP("no capture device here (no sound server); the end-to-end test runs this with one");
     }
+    QString standard = qEnvironmentVariable("TARNWELL_E2E_DEFAULT_INPUT");
+    if (standard.isEmpty()) standard = SystemDefaultInput().description();
     for (int index = 0; index <= inputs.size(); ++index) {
-      const QString expected = index == 0 ? standard.description() : inputs.at(index - 1).description();
+      const QString expected = index == 0 ? standard : inputs.at(index - 1).description();
       Collector c;
       QVERIFY(c.cycle.Open());
       QtAudioSource source(index);
@@ -219,6 +225,47 @@ class AudioSourceTest : public QObject {
       QCOMPARE(QString::fromStdString(source.OpenedDeviceName()), expected);
       source.Stop();
     }
+  }
+
+  // Asking the sound server never hangs the caller: no server at all, and
+  // a socket that takes the connection but never answers.
+  void serverDefaultSourceWithoutAnAnsweringServer_data() {
+    QTest::addColumn<bool>("silentListener");
+    QTest::newRow("no server") << false;
+    QTest::newRow("server never answers") << true;
+  }
+
+  void serverDefaultSourceWithoutAnAnsweringServer() {
+    QFETCH(bool, silentListener);
+    const QString socketPath = dir_.filePath(silentListener ? "silent" : "absent");
+    int listener = -1;
+    if (silentListener) {
+      listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      QVERIFY(listener >= 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const QByteArray native = socketPath.toLocal8Bit();
+      QVERIFY(static_cast<std::size_t>(native.size()) < sizeof(address.sun_path));
+      std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+      QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+      QCOMPARE(::listen(listener, 4), 0);
+    }
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    const bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + socketPath.toLocal8Bit());
+    QElapsedTimer timer;
+    timer.start();
+    const std::string name = SoundServerDefaultSource(300);
+    const qint64 elapsedMs = timer.elapsed();
+    if (hadServer) {
+      qputenv("PULSE_SERVER", saved);
+    } else {
+      qunsetenv("PULSE_SERVER");
+    }
+    if (listener >= 0) ::close(listener);
+    QCOMPARE(QString::fromStdString(name), QString());
+    QVERIFY2(elapsedMs < 1500, QByteArray::number(elapsedMs).constData());
+    if (silentListener) QVERIFY2(elapsedMs >= 250, "gave up before the time allowed");
   }
 
   void deviceDeliversWholeBuffersUntilStopped() {
