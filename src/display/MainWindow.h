@@ -66,6 +66,8 @@ class TForm1 : public QWidget {
   void OpenCaptureDevice();
   void CloseCaptureDevice();
   bool CaptureOpen() const { return source_ != nullptr && cycle_.IsOpen(); }
+  // The running audio source, null while the device is closed.
+  const AudioSource* CaptureSource() const { return source_.get(); }
 
   // Runs a pass over every completed buffer, in rotation order; a call made
   // while a pass runs returns at once (the running loop picks the buffer up).

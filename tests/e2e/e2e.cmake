@@ -1,6 +1,11 @@
 # End-to-end tests on the real audio stack.
 add_executable(tarnwell_e2e_ramp tests/e2e/RampTool.cpp)
+# Needs the script's sound server, so it is run by the script only.
+add_executable(tarnwell_device_change_test tests/e2e/DeviceChangeTest.cpp)
+target_link_libraries(tarnwell_device_change_test PRIVATE tarnwell_ui Qt6::Test)
+target_include_directories(tarnwell_device_change_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_test(NAME e2e_pulse_capture
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse_capture_test.sh
-    $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp> $<TARGET_FILE:tarnwell_audio_source_test>)
+    $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp> $<TARGET_FILE:tarnwell_audio_source_test>
+    $<TARGET_FILE:tarnwell_device_change_test>)
 set_tests_properties(e2e_pulse_capture PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77)

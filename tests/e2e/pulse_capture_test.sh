@@ -2,24 +2,27 @@
 # End-to-end capture on the real Linux sound stack: a private PulseAudio
 # server with a null sink, its monitor remapped into a default source; a
 # ramp clip played into the sink must reach ProcessBuffer whole, in order,
-# once. Then: with no sound server, the program reports the device failure
-# and ends by itself.
+# once, although the default input is not the first one listed. Then: the
+# main window changes devices on the server, settings survive a restart, the
+# program outlives the server, and with no sound server it reports the
+# device failure and ends by itself.
 #
-# Usage: pulse_capture_test.sh PROGRAM RAMP_TOOL [AUDIO_SOURCE_TEST]
-# The audio source test, if given, is run against the server too: its device
-# cases skip without a sound server.
+# Usage: pulse_capture_test.sh PROGRAM RAMP_TOOL [AUDIO_SOURCE_TEST [DEVICE_CHANGE_TEST]]
+# The two test programs, if given, are run against the server too: their
+# device cases skip without a sound server.
 # Exit 77 (skip) only when pulseaudio is not installed at all.
 set -u
 
 program=$1
 ramptool=$2
 sourcetest=${3:-}
+devicetest=${4:-}
 
 if ! command -v pulseaudio >/dev/null 2>&1; then
   echo "SKIP: pulseaudio is not installed (scripts/setup installs it)"
   exit 77
 fi
-for tool in paplay pactl timeout awk; do
+for tool in paplay pactl timeout awk sed; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (pulseaudio-utils / coreutils; scripts/setup installs them)"; exit 1; }
 done
 
@@ -33,6 +36,7 @@ cleanup() {
     for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$server_pid" 2>/dev/null
   fi
+  chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,18 +62,20 @@ socket="$work/native"
 
 # norewinds=1: otherwise each playback loses its first 0.1 s to a rewind.
 # Qt does not list monitor sources, so the monitor is remapped into a plain
-# source that becomes the default input. A second input is listed after it,
-# so that device numbers 1 and 2 are different devices. (Qt 6.4 takes the
-# first listed input as the default one, whatever the server's default is.)
+# source that becomes the default input. The decoy input is made first, so
+# Qt lists it first: Qt 6.4 takes the first listed input as its default,
+# and the ramp only arrives if the program asks the server instead.
 cat > "$work/server.pa" <<EOC
 load-module module-native-protocol-unix socket=$socket auth-anonymous=1
-load-module module-null-sink sink_name=tarnwell_sink rate=22050 channels=1 channel_map=mono format=s16le norewinds=1
-load-module module-remap-source source_name=tarnwell_in master=tarnwell_sink.monitor rate=22050 channels=1 channel_map=mono master_channel_map=mono
 load-module module-null-sink sink_name=decoy_sink rate=22050 channels=1 channel_map=mono format=s16le
 load-module module-remap-source source_name=decoy_in master=decoy_sink.monitor source_properties=device.description=Decoy
+load-module module-null-sink sink_name=tarnwell_sink rate=22050 channels=1 channel_map=mono format=s16le norewinds=1
+load-module module-remap-source source_name=tarnwell_in master=tarnwell_sink.monitor rate=22050 channels=1 channel_map=mono master_channel_map=mono source_properties=device.description=Ramp
 set-default-sink tarnwell_sink
 set-default-source tarnwell_in
 EOC
+# The test programs check against these descriptions.
+export TARNWELL_E2E_DEFAULT_INPUT=Ramp TARNWELL_E2E_OTHER_INPUT=Decoy
 
 # As root pulseaudio only warns in user mode; --system=no keeps it so.
 pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
@@ -86,11 +92,11 @@ for _ in $(seq 100); do
 done
 [ "$up" = 1 ] || fail "the private PulseAudio server did not come up"
 pactl list short sources | grep -q tarnwell_in || fail "the remapped source is missing"
+[ "$(pactl info | sed -n 's/^Default Source: //p')" = tarnwell_in ] || fail "the ramp source is not the server's default"
 echo "private PulseAudio server up (pid $server_pid, $PULSE_SERVER)"
 
 "$ramptool" write "$work/ramp.wav" || fail "cannot write the ramp clip"
 
-# 1. Capture: the program records, the clip is played into the sink.
 # 0. The audio source test, with capture devices this time.
 if [ -n "$sourcetest" ]; then
   timeout 120 "$sourcetest" >"$work/sourcetest.log" 2>&1 || { cat "$work/sourcetest.log"; fail "the audio source test failed against the server"; }
@@ -103,6 +109,7 @@ client_recording() {
   pactl list short source-outputs 2>/dev/null | awk -F'\t' '$3 != "-"' | grep -q .
 }
 
+# 1. Capture: the program records, the clip is played into the sink.
 started=$(date +%s%N)
 "$program" --dump-capture "$work/dump.raw" --quit-after 15 >"$work/app.out" 2>"$work/app.log" &
 app_pid=$!
@@ -128,7 +135,62 @@ app_pid=""
 [ "$status" = 0 ] || fail "the program exited with status $status"
 "$ramptool" check "$work/dump.raw" || fail "the capture dump does not hold the ramp"
 
-# 2. The sound server goes away while the program records: it must go on
+# 2. The main window changes devices on the server.
+if [ -n "$devicetest" ]; then
+  timeout 120 "$devicetest" >"$work/devicetest.log" 2>&1 || { cat "$work/devicetest.log"; fail "the device change test failed"; }
+  grep -q '^SKIP' "$work/devicetest.log" && { cat "$work/devicetest.log"; fail "the device change test skipped although a server runs"; }
+  grep '^Totals' "$work/devicetest.log"
+fi
+
+# 3. Settings survive a restart: written at exit, edited between the runs,
+# read at the next start and written back from the program's own values.
+run_settings() {
+  local folder=$1; shift
+  "$@" timeout 30 "$folder/tarnwell" --quit-after 2 >"$work/app.out" 2>"$work/app.log"
+}
+# run_twice FOLDER INI [WRAPPER...]: runs FOLDER/tarnwell twice through the
+# wrapper, editing INI in between.
+run_twice() {
+  local folder=$1 ini=$2; shift 2
+  run_settings "$folder" "$@" || fail "the program failed ($folder, first run)"
+  [ -f "$ini" ] || fail "no settings file at $ini after the first run"
+  grep -qx 'rpm=0' "$ini" && grep -qx 'DetTime=20' "$ini" || fail "unexpected first settings file: $(cat "$ini")"
+  sed -i -e 's/^rpm=.*/rpm=1/' -e 's/^DetTime=.*/DetTime=7/' "$ini"
+  run_settings "$folder" "$@" || fail "the program failed ($folder, second run)"
+  grep -qx 'rpm=1' "$ini" && grep -qx 'DetTime=7' "$ini" \
+    || fail "the edited settings did not survive a restart: $(cat "$ini")"
+}
+# A copy of the program keeps the settings file out of the build folder.
+mkdir -p "$work/bin"
+cp "$program" "$work/bin/tarnwell"
+run_twice "$work/bin" "$work/bin/tarnwell.ini"
+[ -e "$XDG_CONFIG_HOME/tarnwell/tarnwell.ini" ] && fail "settings written to the configuration folder although the program's folder is writable"
+echo "ok: settings kept beside the executable across a restart"
+
+# The program's folder read-only: the file goes to the configuration folder.
+# chmod does not stop root, so a read-only bind mount in a private mount
+# namespace stands in for it there.
+mkdir -p "$work/ro"
+cp "$program" "$work/ro/tarnwell"
+fallback="$XDG_CONFIG_HOME/tarnwell/tarnwell.ini"
+if [ "$(id -u)" != 0 ]; then
+  chmod 555 "$work/ro"
+  run_twice "$work/ro" "$fallback"
+  chmod 755 "$work/ro"
+  ro_done=1
+elif unshare -m sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && ! touch "$1/probe" 2>/dev/null' sh "$work/ro" 2>/dev/null; then
+  run_twice "$work/ro" "$fallback" unshare -m sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@"' sh "$work/ro"
+  ro_done=1
+else
+  echo "SKIP (sub-check): cannot make a folder read-only for root here (no mount namespace); the settings unit tests cover the path choice"
+  ro_done=0
+fi
+if [ "$ro_done" = 1 ]; then
+  [ -e "$work/ro/tarnwell.ini" ] && fail "a settings file appeared in the read-only folder"
+  echo "ok: settings kept in the configuration folder across a restart when the program's folder is read-only"
+fi
+
+# 4. The sound server goes away while the program records: it must go on
 # (silent) and still close by itself.
 "$program" --quit-after 6 >"$work/app.out" 2>"$work/app.log" &
 app_pid=$!
@@ -155,7 +217,7 @@ app_pid=""
 [ "$status" = 0 ] || fail "after losing the sound server the program exited with status $status"
 echo "ok: the program survives the sound server going away"
 
-# 3. No sound server: the device failure is reported and the program ends.
+# 5. No sound server: the device failure is reported and the program ends.
 PULSE_SERVER=unix:/nonexistent TARNWELL_TEST_MESSAGES=1 timeout 60 "$program" --quit-after 30 \
   >"$work/app.out" 2>"$work/app.log"
 status=$?
