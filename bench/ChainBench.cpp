@@ -9,6 +9,7 @@
 
 #include "reception/Demodulator.h"
 #include "reception/LineAssembler.h"
+#include "reception/ReceptionEngine.h"
 #include "reception/ReceiverState.h"
 #include "reception/ToneDetector.h"
 #include "support/ChainTestSignal.h"
@@ -65,6 +66,30 @@ void BM_ChainPass(benchmark::State& state) {
   state.counters["locked"] = s->CaptureLocked;
 }
 BENCHMARK(BM_ChainPass)->Unit(benchmark::kMicrosecond);
+
+// What the program really does per buffer: the chain as above, plus storing
+// and painting the lines of a running sweep and the spectrum monitor.
+void BM_ProgramPass(benchmark::State& state) {
+  auto engine = std::make_unique<ReceptionEngine>();
+  const std::vector<std::int16_t>& signal = Recording();
+  const int buffers = static_cast<int>(signal.size()) / kBufferSamples;
+  int buffer = 0;
+  for (auto _ : state) {
+    ReceiverState& s = engine->State;
+    if (!s.Sweeping) {
+      // Start a fresh sweep whenever the last one reached the right edge.
+      s.Sweeping = 1;
+      s.SweepColumn = 0;
+      s.LinesInColumn = 0;
+      s.LineCount = 0;
+    }
+    engine->ProcessSamples(signal.data() + buffer * kBufferSamples);
+    buffer = buffer + 1 == buffers ? 0 : buffer + 1;
+    benchmark::DoNotOptimize(engine->DisplayBitmap.Data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProgramPass)->Unit(benchmark::kMicrosecond);
 
 void BM_ReferenceChainPass(benchmark::State& state) {
   auto s = FreshState();

@@ -1,0 +1,35 @@
+// Cost of clearing the picture (store, work plane and display) with the
+// progress seam letting events through after every row, as the window does.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "display/Progress.h"
+#include "reception/ReceptionEngine.h"
+
+namespace tarnwell {
+namespace {
+
+// Counts the calls a window would turn into event passes.
+class CountingProgress : public SilentProgress {
+ public:
+  void LetEventsThrough() override { ++calls; }
+  long calls = 0;
+};
+
+void BM_ClearPictureWithWorkPlane(benchmark::State& state) {
+  auto engine = std::make_unique<ReceptionEngine>();
+  CountingProgress progress;
+  engine->SetSeams(&progress, nullptr, nullptr);
+  for (auto _ : state) {
+    engine->Store.Row(1234)[56] = 7;
+    engine->Controls.ClearPicture(true);
+    benchmark::DoNotOptimize(engine->Store.Data());
+  }
+  state.counters["events_per_clear"] =
+      benchmark::Counter(static_cast<double>(progress.calls) / state.iterations());
+}
+BENCHMARK(BM_ClearPictureWithWorkPlane)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tarnwell
