@@ -73,7 +73,8 @@ std::string DateTimeName() {
 }
 
 void AutoSavePicture(ReceptionEngine& e) {
-  // TODO(#auto-save issue): bitmap and JPEG kinds; every kind is saved as a data file for now.
+  // TODO(picture export): the bitmap and JPEG kinds come with the export writers;
+  // until then every kind is saved as a data file, so no picture is lost.
   const AutoSaveOptions& options = e.AutoSave;
   const std::string name = options.NameHook ? options.NameHook() : DateTimeName();
   const std::string base = options.WorkFolder.empty() ? name : options.WorkFolder + "/" + name;
