@@ -40,48 +40,52 @@ void ToneDetector::Setup(ReceiverState& s) {
   }
 }
 
+namespace {
+
+// One channel's resonator and envelope state, held in registers for a buffer.
+struct Channel {
+  double y1, y2, w1, w2, peak;
+
+  // Resonator, energy, envelope (direct form II) and peak of one limited sample.
+  inline void Step(double x, const ToneResonator& res, const EnvelopeLowPass& env) {
+    const double y = res.b0 * x + res.a1 * y1 + res.a2 * y2;
+    y2 = y1;
+    y1 = y;
+    const double e = y * y * 0.001;
+    const double w = e + env.A1 * w1 + env.A2 * w2;
+    const double out = env.B0 * w + env.B1 * w1 + env.B2 * w2;
+    w2 = w1;
+    w1 = w;
+    if (out > peak) peak = out;
+  }
+};
+
+}  // namespace
+
 void ToneDetector::Process(ReceiverState& s, int toneDetectTime, ToneActions& actions) {
-  const EnvelopeLowPass& env = s.Envelope;
+  EnvelopeLowPass& env = s.Envelope;
   ToneResonator& r0 = s.Resonator[0];
   ToneResonator& r1 = s.Resonator[1];
   // The two channels share nothing but their input, so they run in one loop;
   // each keeps its own order of operations.
-  double y1a = r0.y1, y2a = r0.y2, w1a = env.w1[0], w2a = env.w2[0], peakA = 0;
-  double y1b = r1.y1, y2b = r1.y2, w1b = env.w1[1], w2b = env.w2[1], peakB = 0;
+  Channel a{r0.y1, r0.y2, env.w1[0], env.w2[0], 0};
+  Channel b{r1.y1, r1.y2, env.w1[1], env.w2[1], 0};
   for (int n = 0; n < kBufferSamples; ++n) {
     // Hard limiting makes the measure depend on the rhythm of the swings only.
     const double x = s.DemodBuffer[n] < 0 ? -kLimit : kLimit;
-
-    const double ya = r0.b0 * x + r0.a1 * y1a + r0.a2 * y2a;
-    y2a = y1a;
-    y1a = ya;
-    const double ea = ya * ya * 0.001;
-    const double wa = ea + env.A1 * w1a + env.A2 * w2a;
-    const double outA = env.B0 * wa + env.B1 * w1a + env.B2 * w2a;
-    w2a = w1a;
-    w1a = wa;
-    if (outA > peakA) peakA = outA;
-
-    const double yb = r1.b0 * x + r1.a1 * y1b + r1.a2 * y2b;
-    y2b = y1b;
-    y1b = yb;
-    const double eb = yb * yb * 0.001;
-    const double wb = eb + env.A1 * w1b + env.A2 * w2b;
-    const double outB = env.B0 * wb + env.B1 * w1b + env.B2 * w2b;
-    w2b = w1b;
-    w1b = wb;
-    if (outB > peakB) peakB = outB;
+    a.Step(x, r0, env);
+    b.Step(x, r1, env);
   }
-  r0.y1 = y1a;
-  r0.y2 = y2a;
-  r1.y1 = y1b;
-  r1.y2 = y2b;
-  s.Envelope.w1[0] = w1a;
-  s.Envelope.w2[0] = w2a;
-  s.Envelope.w1[1] = w1b;
-  s.Envelope.w2[1] = w2b;
-  s.TonePeak[0] = peakA;
-  s.TonePeak[1] = peakB;
+  r0.y1 = a.y1;
+  r0.y2 = a.y2;
+  r1.y1 = b.y1;
+  r1.y2 = b.y2;
+  env.w1[0] = a.w1;
+  env.w2[0] = a.w2;
+  env.w1[1] = b.w1;
+  env.w2[1] = b.w2;
+  s.TonePeak[0] = a.peak;
+  s.TonePeak[1] = b.peak;
 
   if (s.TonePeak[0] <= kToneThreshold) {
     s.StartToneCount = 0;
