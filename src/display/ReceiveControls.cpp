@@ -176,12 +176,9 @@ void ReceiveControls::SpeedButton1Click() {
     LineAssembler::SyncButtonDown(s);
     return;
   }
+  // Also switches automatic control and saving off, since they need sync;
+  // the buttons keep what they show.
   LineAssembler::SyncButtonUp(s);
-  // Automatic control needs sync; the buttons keep what they show.
-  s.AutoControlArmed = 0;
-  s.AutoSaveArmed = 0;
-  s.Panel3 = Lamp::Black;
-  s.Panel2 = Lamp::Black;
 }
 
 void ReceiveControls::ComboBox5Change(int index) {
@@ -198,10 +195,6 @@ void ReceiveControls::ComboBox4Change(int index) {
   e_.SyncLengthIndex = index;
   e_.DeriveLineParameters();
   LineAssembler::SyncLengthChanged(s, s.SyncWindow);
-  s.AutoControlArmed = 0;
-  s.AutoSaveArmed = 0;
-  s.Panel3 = Lamp::Black;
-  s.Panel2 = Lamp::Black;
 }
 
 void ReceiveControls::AutomaticStart() {

@@ -254,15 +254,10 @@ void LineAssembler::SyncButtonUp(ReceiverState& s) {
 
 void LineAssembler::SyncLengthChanged(ReceiverState& s, std::int32_t syncWindow) {
   s.SyncWindow = std::max<std::int32_t>(1, syncWindow);
+  // The acquisition starts again from searching, with sync on.
+  SyncButtonUp(s);
   s.SyncFound = 0;
   s.CaptureLocked = 0;
-  s.CaptureActive = 0;
-  s.AutoControlArmed = 0;
-  s.AutoSaveArmed = 0;
-  s.CaptureCount = 0;
-  s.LostCount = 0;
-  s.Panel3 = Lamp::Black;
-  s.Panel2 = Lamp::Black;
   s.SyncEnabled = 1;
 }
 
