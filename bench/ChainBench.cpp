@@ -9,7 +9,7 @@
 
 #include "reception/Demodulator.h"
 #include "reception/LineAssembler.h"
-#include "reception/ReceptionEngine.h"
+#include "app/ReceptionEngine.h"
 #include "reception/ReceiverState.h"
 #include "reception/ToneDetector.h"
 #include "support/ChainTestSignal.h"
@@ -85,7 +85,7 @@ void BM_ProgramPass(benchmark::State& state) {
     }
     engine->ProcessSamples(signal.data() + buffer * kBufferSamples);
     buffer = buffer + 1 == buffers ? 0 : buffer + 1;
-    benchmark::DoNotOptimize(engine->DisplayBitmap.Data());
+    benchmark::DoNotOptimize(engine->Picture.DisplayBitmap.Data());
   }
   state.SetItemsProcessed(state.iterations());
 }

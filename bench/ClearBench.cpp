@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "display/Progress.h"
-#include "reception/ReceptionEngine.h"
+#include "picture/Progress.h"
+#include "app/ReceptionEngine.h"
 
 namespace tarnwell {
 namespace {
@@ -20,11 +20,11 @@ class CountingProgress : public SilentProgress {
 void BM_ClearPictureWithWorkPlane(benchmark::State& state) {
   auto engine = std::make_unique<ReceptionEngine>();
   CountingProgress progress;
-  engine->SetSeams(&progress, nullptr, nullptr);
+  engine->Window.Set(&progress, nullptr, nullptr);
   for (auto _ : state) {
-    engine->Store.Row(1234)[56] = 7;
+    engine->Picture.Store.Row(1234)[56] = 7;
     engine->Controls.ClearPicture(true);
-    benchmark::DoNotOptimize(engine->Store.Data());
+    benchmark::DoNotOptimize(engine->Picture.Store.Data());
   }
   state.counters["events_per_clear"] =
       benchmark::Counter(static_cast<double>(progress.calls) / state.iterations());

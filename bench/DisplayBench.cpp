@@ -7,7 +7,7 @@
 #include <memory>
 #include <numbers>
 
-#include "reception/ReceptionEngine.h"
+#include "app/ReceptionEngine.h"
 #include "support/SpectrumReference.h"
 
 namespace tarnwell {
@@ -33,7 +33,7 @@ void BM_PaintColumn(benchmark::State& state) {
     s.LinesInColumn = 2;
     s.SweepColumn = 100;
     engine->Sweep.HandOver(line);
-    benchmark::DoNotOptimize(engine->DisplayBitmap.Data());
+    benchmark::DoNotOptimize(engine->Picture.DisplayBitmap.Data());
   }
 }
 BENCHMARK(BM_PaintColumn)->Unit(benchmark::kMicrosecond);

@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "reception/ReceptionEngine.h"
+#include "app/ReceptionEngine.h"
 #include "reception/RecordingReader.h"
+#include "reception/ReceiverState.h"
 
 namespace tarnwell {
 
 namespace {
 
-constexpr double kSampleRateHz = 22050.0;
 
 // Error boxes become lines on stderr; questions are answered Yes, as an
 // operator who wants the picture would.
@@ -34,11 +34,10 @@ class StderrMessages : public Messages {
   std::string folder_;
 };
 
-void StartManualSweep(ReceptionEngine& e) {
-  e.State.Sweeping = 1;
-  e.Controls[Button::Button2].Down = true;
-  e.Controls.SetPictureButtonsEnabled(false);
-}
+// The decoder works the receive controls as an operator would.
+void Press(ReceptionEngine& e, Button button, bool down) { e.Controls.Press(button, down, true); }
+
+void StartManualSweep(ReceptionEngine& e) { Press(e, Button::Button2, true); }
 
 }  // namespace
 
@@ -73,12 +72,12 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   auto engine = std::make_unique<ReceptionEngine>();
   ReceptionEngine& e = *engine;
   StderrMessages messages(label, options_.OutputFolder);
-  e.SetSeams(nullptr, &messages, nullptr);
+  e.Window.Set(nullptr, &messages, nullptr);
   // Nobody looks at the spectrum here; it would cost a tenth of the time.
   e.State.SpectrumOn = 0;
 
-  e.RpmIndex = options_.LinesPerMinute == 60 ? 1 : 0;
-  e.SyncLengthIndex = std::max(0, SyncLengthIndexForMs(options_.SyncMs));
+  e.Settings.RpmIndex = options_.LinesPerMinute == 60 ? 1 : 0;
+  e.Settings.SyncLengthIndex = std::max(0, SyncLengthIndexForMs(options_.SyncMs));
   e.DeriveLineParameters();
   e.Settings.SyncLevelThreshold = options_.SyncLevel;
   e.Settings.SyncDetectLimit = options_.SyncDetect;
@@ -92,7 +91,7 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   int pictureNumber = 0;
   e.AutoSave.Kind = AutoSaveKind::DataFile;
   e.AutoSave.WorkFolder = options_.OutputFolder;
-  e.AutoSave.RestartSweepAtEnd = options_.RestartSweep;
+  e.Settings.RestartSweepAtEnd = options_.RestartSweep;
   e.AutoSave.NameHook = [&] {
     char number[16];
     std::snprintf(number, sizeof number, "%03d", ++pictureNumber);
@@ -106,17 +105,15 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
     sweepStartSeconds = nowSeconds;
   };
 
-  // The end of the sweep saves in both modes, so auto save is armed in both.
-  e.State.AutoSaveArmed = 1;
+  // The end of the sweep saves in both modes, so auto save is armed in both
+  // (with its settings accepted: the options above are its settings).
   if (options_.Manual) {
+    Press(e, Button::SpeedButton3, true);
     StartManualSweep(e);
     sweepStartSeconds = 0.0;
   } else {
-    e.State.AutoControlArmed = 1;
-    e.Controls[Button::Button3].Down = true;
-    e.Controls[Button::SpeedButton3].Down = true;
-    e.Controls[Button::SpeedButton3].Enabled = true;
-    e.Controls.SetPictureButtonsEnabled(false);
+    Press(e, Button::Button3, true);
+    Press(e, Button::SpeedButton3, true);
   }
 
   std::int16_t buffer[kBufferSamples];
@@ -150,9 +147,8 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   // The recording ended in the middle of a picture: keep what was received.
   if (e.State.LineCount > 0 && messages.Errors == 0) {
     if (sweepStartSeconds < 0) sweepStartSeconds = nowSeconds;
-    e.State.Sweeping = 0;
-    e.Controls[Button::Button2].Down = false;
-    AutoSavePicture(e);
+    Press(e, Button::Button2, false);
+    e.SavePicture();
   }
 
   result.SaveFailures = messages.Errors;

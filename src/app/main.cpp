@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "display/MainWindow.h"
-#include "display/ProgressWindow.h"
+#include "app/MainWindow.h"
+#include "picture/ProgressWindow.h"
 
 namespace {
 

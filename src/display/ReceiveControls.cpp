@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "reception/LineAssembler.h"
-#include "reception/ReceptionEngine.h"
 
 namespace tarnwell {
 
@@ -19,19 +18,19 @@ constexpr std::string_view kAutoControlQuestion =
 
 }  // namespace
 
-ReceiveControls::ReceiveControls(ReceptionEngine& engine) : e_(engine) {
+ReceiveControls::ReceiveControls(ReceiverState& state, ReceptionSettings& settings, ReceivedPicture& picture,
+                                 SweepDisplay& sweep, Seams& seams)
+    : s_(state), settings_(settings), picture_(picture), sweep_(sweep), seams_(seams) {
   (*this)[Button::SpeedButton1].Down = true;
   (*this)[Button::SpeedButton3].Enabled = false;
 }
 
 bool ReceiveControls::Confirm(std::string_view question) {
-  e_.MessagesSeam->Beep();
-  return e_.MessagesSeam->Confirm(question);
+  seams_.MessagesSeam->Beep();
+  return seams_.MessagesSeam->Confirm(question);
 }
 
-void ReceiveControls::ShowDisplay() {
-  if (e_.ShowDisplay) e_.ShowDisplay();
-}
+void ReceiveControls::ShowDisplay() { picture_.Show(); }
 
 void ReceiveControls::Enable(std::initializer_list<Button> buttons, bool enabled) {
   for (Button b : buttons) (*this)[b].Enabled = enabled;
@@ -43,46 +42,53 @@ void ReceiveControls::SetPictureButtonsEnabled(bool enabled) {
 
 void ReceiveControls::ResetUprightView() {
   Button8Caption = "縦表示";
-  e_.UprightView = false;
-  e_.UprightOffset = 0;
+  picture_.ResetUprightView();
 }
 
 void ReceiveControls::ClearPicture(bool alsoWorkPlane) {
-  ReceiverState& s = e_.State;
-  Progress& progress = *e_.ProgressSeam;
-  s.Busy = 1;
+  Progress& progress = *seams_.ProgressSeam;
+  s_.Busy = 1;
   progress.Show("データ初期化中...");
-
-  // Whole rows at a time, with events let through after each: the window and
-  // the capture stay live and the clear takes milliseconds.
-  for (int r = 0; r < kStoreRows; ++r) {
-    std::memset(e_.Store.Row(r), 0, kStoreColumns);
-    if (alsoWorkPlane) std::memset(e_.Store.WorkRow(r), 0, kStoreColumns);
-    progress.LetEventsThrough();
-    if (r % 114 == 0) {
-      progress.Step(r * 100 / kStoreRows);
-      progress.LetEventsThrough();
-    }
-  }
-  progress.SetText("画面初期化中...");
-  progress.Step(100);
-
-  s.SweepColumn = 0;
-  s.LinesInColumn = 0;
-  s.LineCount = 0;
-  e_.ZoomLevel = 0;
-  s.PictureLoaded = 0;
-
-  e_.DisplayBitmap.Fill(Rgb{0, 0, 0});
-  ShowDisplay();
+  picture_.Clear(alsoWorkPlane, 0);
   progress.Close();
-  s.Busy = 0;
+  s_.Busy = 0;
+}
+
+void ReceiveControls::BeginAutoSave() {
+  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
+}
+
+void ReceiveControls::EndAutoSave() {
+  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, true);
+}
+
+void ReceiveControls::AutoSaveFailed() {
+  s_.AutoSaveArmed = 0;
+  s_.AutoControlArmed = 0;
+  (*this)[Button::SpeedButton3].Down = false;
+  (*this)[Button::SpeedButton3].Enabled = false;
+  (*this)[Button::Button3].Down = false;
+  Enable({Button::Button2, Button::Button3}, true);
+  SetPictureButtonsEnabled(true);
+}
+
+void ReceiveControls::Press(Button button, bool down, bool dialogAccepted) {
+  if (Busy()) return;
+  (*this)[button].Down = down;
+  switch (button) {
+    case Button::Button2: Button2Click(); break;
+    case Button::Button3: Button3Click(); break;
+    case Button::SpeedButton3: SpeedButton3Click(dialogAccepted); break;
+    case Button::SpeedButton1: SpeedButton1Click(); break;
+    default: break;
+  }
 }
 
 void ReceiveControls::Button2Click() {
-  ReceiverState& s = e_.State;
+  if (Busy()) return;
+  ReceiverState& s = s_;
   if (s.Sweeping) {
-    e_.Sweep.EraseCursor();
+    sweep_.EraseCursor();
     ShowDisplay();
     s.Sweeping = 0;
     // Under automatic control the picture buttons stay locked.
@@ -109,7 +115,8 @@ void ReceiveControls::Button2Click() {
 }
 
 void ReceiveControls::Button1Click() {
-  ReceiverState& s = e_.State;
+  if (Busy()) return;
+  ReceiverState& s = s_;
   if (s.SweepColumn == 0 && !s.PictureLoaded) return;
   if (!Confirm(kClearQuestion)) return;
 
@@ -129,7 +136,8 @@ void ReceiveControls::Button1Click() {
 }
 
 void ReceiveControls::Button3Click() {
-  ReceiverState& s = e_.State;
+  if (Busy()) return;
+  ReceiverState& s = s_;
   if (s.AutoControlArmed) {
     s.AutoControlArmed = 0;
     (*this)[Button::SpeedButton3].Enabled = false;
@@ -160,18 +168,20 @@ void ReceiveControls::Button3Click() {
 }
 
 void ReceiveControls::SpeedButton3Click(bool dialogAccepted) {
+  if (Busy()) return;
   ButtonState& button = (*this)[Button::SpeedButton3];
   if (button.Down && dialogAccepted) {
-    e_.State.AutoSaveArmed = 1;
+    s_.AutoSaveArmed = 1;
     return;
   }
   // Released, or the settings dialog was cancelled.
   button.Down = false;
-  e_.State.AutoSaveArmed = 0;
+  s_.AutoSaveArmed = 0;
 }
 
 void ReceiveControls::SpeedButton1Click() {
-  ReceiverState& s = e_.State;
+  if (Busy()) return;
+  ReceiverState& s = s_;
   if ((*this)[Button::SpeedButton1].Down) {
     LineAssembler::SyncButtonDown(s);
     return;
@@ -182,23 +192,25 @@ void ReceiveControls::SpeedButton1Click() {
 }
 
 void ReceiveControls::ComboBox5Change(int index) {
-  ReceiverState& s = e_.State;
-  e_.RpmIndex = index;
-  e_.DeriveLineParameters();
+  if (Busy()) return;
+  ReceiverState& s = s_;
+  settings_.RpmIndex = index;
+  DeriveLineParameters(s, settings_);
   LineAssembler::DrumSpeedChanged(s, s.RpmDivider, s.SyncWindow);
   // A partly gathered column would mix the two speeds.
   s.LinesInColumn = 0;
 }
 
 void ReceiveControls::ComboBox4Change(int index) {
-  ReceiverState& s = e_.State;
-  e_.SyncLengthIndex = index;
-  e_.DeriveLineParameters();
+  if (Busy()) return;
+  ReceiverState& s = s_;
+  settings_.SyncLengthIndex = index;
+  DeriveLineParameters(s, settings_);
   LineAssembler::SyncLengthChanged(s, s.SyncWindow);
 }
 
 void ReceiveControls::AutomaticStart() {
-  ReceiverState& s = e_.State;
+  ReceiverState& s = s_;
   if (s.Sweeping || !s.AutoControlArmed) return;
   (*this)[Button::Button2].Down = true;
   // The other picture buttons are locked already while automatic control is armed.
@@ -207,15 +219,15 @@ void ReceiveControls::AutomaticStart() {
 }
 
 void ReceiveControls::AutomaticStop() {
-  ReceiverState& s = e_.State;
+  ReceiverState& s = s_;
   // A stop tone before the first column is painted is ignored.
   if (!s.Sweeping || !s.AutoControlArmed || s.SweepColumn == 0) return;
-  e_.Sweep.EraseCursor();
+  sweep_.EraseCursor();
   ShowDisplay();
   (*this)[Button::Button2].Down = false;
   s.Sweeping = 0;
   if (s.AutoSaveArmed) {
-    AutoSavePicture(e_);
+    if (SavePicture) SavePicture();
     return;
   }
   s.AutoControlArmed = 0;
@@ -224,10 +236,10 @@ void ReceiveControls::AutomaticStop() {
 }
 
 void ReceiveControls::EndOfSweep() {
-  ReceiverState& s = e_.State;
-  if (s.AutoControlArmed && s.AutoSaveArmed && e_.AutoSave.RestartSweepAtEnd) {
+  ReceiverState& s = s_;
+  if (s.AutoControlArmed && s.AutoSaveArmed && settings_.RestartSweepAtEnd) {
     s.Sweeping = 0;
-    AutoSavePicture(e_);
+    if (SavePicture) SavePicture();
     // Go on into the fresh picture; a save that kept the picture (it could
     // not be written) must not have its last row overwritten by new lines.
     if (s.SweepColumn == 0) {
@@ -248,7 +260,7 @@ void ReceiveControls::EndOfSweep() {
     s.AutoControlArmed = 0;
     (*this)[Button::SpeedButton3].Enabled = false;
   }
-  if (s.AutoSaveArmed) AutoSavePicture(e_);
+  if (s.AutoSaveArmed) if (SavePicture) SavePicture();
 }
 
 }  // namespace tarnwell

@@ -2,18 +2,24 @@
 // The receive controls as state: the shown state (down/up) and the enabled
 // state of every command button, and the handlers of the sweep, clear,
 // auto-control, auto-save and sync buttons, the two combo boxes, the
-// automatic start/stop and the end of sweep. The window mirrors these states
-// after every event. Main thread only.
+// automatic start/stop and the end of sweep. These rules are the only code
+// that changes button states; auto save and the decoder call them. The window
+// mirrors the states after every event and before every event pass of a long
+// operation. Main thread only.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-namespace tarnwell {
+#include "display/ReceivedPicture.h"
+#include "display/SweepDisplay.h"
+#include "picture/Seams.h"
+#include "reception/ReceiverState.h"
 
-class ReceptionEngine;
+namespace tarnwell {
 
 enum class Button : int {
   Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
@@ -28,10 +34,17 @@ struct ButtonState {
 
 class ReceiveControls {
  public:
-  explicit ReceiveControls(ReceptionEngine& engine);
+  ReceiveControls(ReceiverState& state, ReceptionSettings& settings, ReceivedPicture& picture,
+                  SweepDisplay& sweep, Seams& seams);
 
   ButtonState& operator[](Button b) { return buttons_[static_cast<int>(b)]; }
   const ButtonState& operator[](Button b) const { return buttons_[static_cast<int>(b)]; }
+
+  // A press of a toggle button (Button2, Button3, SpeedButton3, SpeedButton1)
+  // as the operator makes it: the shown state becomes `down`, then its
+  // handler runs. `dialogAccepted` is the auto-save settings dialog's answer.
+  // Ignored while a long operation runs.
+  void Press(Button button, bool down, bool dialogAccepted = false);
 
   // Toggle-button handlers: the caller has already flipped the shown state.
   void Button2Click();
@@ -49,8 +62,24 @@ class ReceiveControls {
   void AutomaticStop();
   void EndOfSweep();
 
-  // Zeroes the store (and the work plane when asked) and blackens the display.
+  // Zeroes the store (and the work plane when asked) and blackens the display,
+  // under Busy and the progress window.
   void ClearPicture(bool alsoWorkPlane);
+
+  // Automatic saving of a finished picture, run by the stop signal and the
+  // end of the sweep; set by whoever composes the receiver.
+  std::function<void()> SavePicture;
+
+  // The button states around an automatic save: locked while it writes,
+  // released after it, and after a save that could not be made the picture
+  // stays for a save by hand and automatic operation stops, so that the next
+  // picture cannot overwrite it.
+  void BeginAutoSave();
+  void EndAutoSave();
+  void AutoSaveFailed();
+
+  // A long operation runs (Busy): button handlers ignore their input.
+  bool Busy() const { return s_.Busy != 0; }
 
   void SetPictureButtonsEnabled(bool enabled);
 
@@ -68,7 +97,11 @@ class ReceiveControls {
   void ShowDisplay();
   void Enable(std::initializer_list<Button> buttons, bool enabled);
 
-  ReceptionEngine& e_;
+  ReceiverState& s_;
+  ReceptionSettings& settings_;
+  ReceivedPicture& picture_;
+  SweepDisplay& sweep_;
+  Seams& seams_;
   std::array<ButtonState, static_cast<int>(Button::Count)> buttons_{};
 };
 

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "display/Draw.h"
-#include "display/Palette.h"
-#include "reception/ReceptionEngine.h"
+#include "picture/Draw.h"
+#include "picture/Palette.h"
 
 namespace tarnwell {
 
@@ -41,7 +40,8 @@ double LevelOf(double re, double im) {
 
 }  // namespace
 
-SpectrumMonitor::SpectrumMonitor(ReceptionEngine& engine) : e_(engine) {
+SpectrumMonitor::SpectrumMonitor(ReceiverState& state, Bitmap24& bitmap, Seams& seams)
+    : s_(state), bitmap_(bitmap), seams_(seams) {
   // Every history value is 0: one colour for every row.
   const Rgb zero = WaterfallColor(0);
   for (auto& row : waterfallBgr_) {
@@ -87,7 +87,7 @@ void SpectrumMonitor::Transform() {
 }
 
 void SpectrumMonitor::Update() {
-  const double* input = e_.State.SpectrumInput;
+  const double* input = s_.SpectrumInput;
   for (int j = 0; j < kWindowedSamples; ++j) re_[j] = input[j] * window_[j];
   std::memset(re_ + kWindowedSamples, 0, sizeof(double) * (kSize - kWindowedSamples));
   std::memset(im_, 0, sizeof im_);
@@ -116,17 +116,17 @@ void SpectrumMonitor::Update() {
     bgr[3 * p + 1] = c.g;
     bgr[3 * p + 2] = c.r;
   }
-  Bitmap24& bitmap = e_.SpectrumBitmap;
+  Bitmap24& bitmap = bitmap_;
   for (int row = 0; row < kWaterfallRows; ++row) {
     std::memcpy(bitmap.Row(kFirstWaterfallRow + row),
                 waterfallBgr_[(newest_ + row) % kWaterfallRows], sizeof(waterfallBgr_[0]));
   }
 
-  if (e_.ShowSpectrum) e_.ShowSpectrum();
+  if (seams_.ShowSpectrum) seams_.ShowSpectrum();
 }
 
 void SpectrumMonitor::PaintGraph() {
-  Bitmap24& bitmap = e_.SpectrumBitmap;
+  Bitmap24& bitmap = bitmap_;
   // The waterfall rows below are all painted over, so only the graph is filled.
   bitmap.FillRect(0, 0, kColumns, kGraphRows, Rgb{0, 0, 0});
   for (int x : kGuideColumns) DrawLine(bitmap, x, 0, x, kGraphRows - 1, kGuideGrey, PenStyle::Dotted);
@@ -142,8 +142,8 @@ void SpectrumMonitor::PaintGraph() {
 
 void SpectrumMonitor::MouseUp(bool leftButton) {
   if (!leftButton) return;
-  ReceiverState& s = e_.State;
-  Bitmap24& bitmap = e_.SpectrumBitmap;
+  ReceiverState& s = s_;
+  Bitmap24& bitmap = bitmap_;
   if (!s.SpectrumOn) {
     // Shown as it stands; the next update repaints all of it.
     s.SpectrumOn = 1;
@@ -151,10 +151,10 @@ void SpectrumMonitor::MouseUp(bool leftButton) {
     s.SpectrumOn = 0;
     constexpr Rgb red{255, 0, 0};
     bitmap.FillRect(0, 96, kColumns, 106, red);
-    e_.TextSeam->DrawText(bitmap, -1, 96, "スペクトル動作停止中", FontSpec{"ＭＳゴシック", 8},
+    seams_.TextSeam->DrawText(bitmap, -1, 96, "スペクトル動作停止中", FontSpec{"ＭＳゴシック", 8},
                           Rgb{255, 255, 255}, red);
   }
-  if (e_.ShowSpectrum) e_.ShowSpectrum();
+  if (seams_.ShowSpectrum) seams_.ShowSpectrum();
 }
 
 }  // namespace tarnwell

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
-namespace tarnwell {
+#include "picture/Bitmap24.h"
+#include "picture/Seams.h"
+#include "reception/ReceiverState.h"
 
-class ReceptionEngine;
+namespace tarnwell {
 
 class SpectrumMonitor {
  public:
@@ -21,7 +23,7 @@ class SpectrumMonitor {
   static constexpr int kFirstBin = 215;
   static constexpr int kBinsPerColumn = 3;
 
-  explicit SpectrumMonitor(ReceptionEngine& engine);
+  SpectrumMonitor(ReceiverState& state, Bitmap24& bitmap, Seams& seams);
   void BuildTables();
   void Update();                    // one buffer of State.SpectrumInput
   void MouseUp(bool leftButton);    // stop / restart
@@ -39,7 +41,9 @@ class SpectrumMonitor {
   void Transform();
   void PaintGraph();
 
-  ReceptionEngine& e_;
+  ReceiverState& s_;
+  Bitmap24& bitmap_;
+  Seams& seams_;
   double cos_[kSize / 2] = {};
   double sin_[kSize / 2] = {};
   int reverse_[kSize] = {};

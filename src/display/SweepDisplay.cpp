@@ -3,9 +3,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "display/Draw.h"
-#include "display/Palette.h"
-#include "reception/ReceptionEngine.h"
+#include "picture/Draw.h"
+#include "picture/Palette.h"
 
 namespace tarnwell {
 
@@ -20,7 +19,7 @@ constexpr Rgb kBlack{0, 0, 0};
 }  // namespace
 
 void SweepDisplay::HandOver(const std::uint8_t* line) {
-  ReceiverState& s = e_.State;
+  ReceiverState& s = s_;
   if (!s.Sweeping) return;
   // Loaded files or a future caller could leave the counters outside their
   // ranges; they index fixed arrays, so hold them inside.
@@ -36,7 +35,7 @@ void SweepDisplay::HandOver(const std::uint8_t* line) {
   }
 
   // Plain sampling at 8/3 points per stored level.
-  std::uint8_t* row = e_.Store.Row(s.LineCount);
+  std::uint8_t* row = picture_.Store.Row(s.LineCount);
   for (int j = 0; j < kStoreColumns; ++j) row[j] = line[8 * j / 3];
 
   if (++s.LineCount > kLastStoreRow) s.LineCount = kLastStoreRow;
@@ -53,17 +52,17 @@ void SweepDisplay::HandOver(const std::uint8_t* line) {
   if (s.SweepColumn < 0) s.SweepColumn = 0;
   if (s.SweepColumn > kLastColumn) s.SweepColumn = kLastColumn;
   for (int i = 0; i < kColumnPoints; ++i) {
-    SetPixel24(e_.DisplayBitmap, s.SweepColumn, kColumnPoints - 1 - i,
-               PaletteColor(ColumnLevels[i], e_.ColourType, e_.ColourInvert));
+    SetPixel24(picture_.DisplayBitmap, s.SweepColumn, kColumnPoints - 1 - i,
+               PaletteColor(ColumnLevels[i], picture_.ColourType, picture_.ColourInvert));
   }
 
   if (s.SweepColumn < kLastColumn) {
     ++s.SweepColumn;
     DrawCursor();
   } else {
-    e_.Controls.EndOfSweep();
+    if (OnEndOfSweep) OnEndOfSweep();
   }
-  if (e_.ShowDisplay) e_.ShowDisplay();
+  picture_.Show();
   s.LinesInColumn = 0;
 }
 
@@ -72,19 +71,19 @@ void SweepDisplay::DrawCursor() { DrawCursorIn(kCursorColour); }
 void SweepDisplay::EraseCursor() { DrawCursorIn(kBlack); }
 
 void SweepDisplay::DrawCursorIn(Rgb colour) {
-  const int x = e_.State.SweepColumn;
-  Bitmap24& bitmap = e_.DisplayBitmap;
+  const int x = s_.SweepColumn;
+  Bitmap24& bitmap = picture_.DisplayBitmap;
   DrawLine(bitmap, x, 0, x, kDisplayHeight, colour);
   DrawLine(bitmap, x, 0, x + 15, 0, colour);
 
   const FontSpec font{"ＭＳゴシック", 9};
-  e_.TextSeam->DrawText(bitmap, x + 1, 5, "掃引中...", font, colour, kBlack);
+  seams_.TextSeam->DrawText(bitmap, x + 1, 5, "掃引中...", font, colour, kBlack);
 
   // "Line# " and the column, built without allocating.
   char label[24] = "Line# ";
   constexpr std::size_t prefix = 6;
   const auto end = std::to_chars(label + prefix, label + sizeof label, x).ptr;
-  e_.TextSeam->DrawText(bitmap, x + 1, 16, std::string_view(label, end - label), font, colour,
+  seams_.TextSeam->DrawText(bitmap, x + 1, 16, std::string_view(label, end - label), font, colour,
                         kBlack);
 }
 

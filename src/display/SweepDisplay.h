@@ -6,16 +6,19 @@
 // pixels (760 x 500); levels 0..255 throughout.
 
 #include <cstdint>
+#include <functional>
 
-#include "display/Rgb.h"
+#include "display/ReceivedPicture.h"
+#include "picture/Rgb.h"
+#include "picture/Seams.h"
+#include "reception/ReceiverState.h"
 
 namespace tarnwell {
 
-class ReceptionEngine;
-
 class SweepDisplay {
  public:
-  explicit SweepDisplay(ReceptionEngine& engine) : e_(engine) {}
+  SweepDisplay(ReceiverState& state, ReceivedPicture& picture, Seams& seams)
+      : s_(state), picture_(picture), seams_(seams) {}
 
   // Line hand-over of a finished, aligned line of 4000 levels. Does nothing
   // unless Sweeping is set. May run the end-of-sweep step.
@@ -26,11 +29,16 @@ class SweepDisplay {
   std::uint8_t ColumnLines[3][500] = {};
   std::uint8_t ColumnLevels[500] = {};
 
+  // Runs when the last column has been painted.
+  std::function<void()> OnEndOfSweep;
+
  private:
   // The cursor marks at SweepColumn in `colour`, text cells on black.
   void DrawCursorIn(Rgb colour);
 
-  ReceptionEngine& e_;
+  ReceiverState& s_;
+  ReceivedPicture& picture_;
+  Seams& seams_;
 };
 
 }  // namespace tarnwell

@@ -1,8 +1,6 @@
 # Display engine sources: list each file explicitly.
 target_sources(tarnwell_engine PRIVATE
-  src/display/Bitmap24.cpp
-  src/display/Draw.cpp
-  src/display/Palette.cpp
+  src/display/ReceivedPicture.cpp
   src/display/ReceiveControls.cpp
   src/display/SpectrumMonitor.cpp
   src/display/SweepDisplay.cpp

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <new>
 
+#include "reception/ReceiverState.h"
+
 namespace tarnwell {
 
 namespace {
-constexpr int kSlotCount = 32;
-constexpr int kSlotSamples = 2205;
+constexpr int kSlotCount = kBufferCount;
+constexpr int kSlotSamples = kBufferSamples;
 }  // namespace
 
 bool CaptureCycle::Open() {

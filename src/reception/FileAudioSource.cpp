@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "reception/ReceiverState.h"
+
 namespace tarnwell {
 
 namespace {
-constexpr double kSampleRateHz = 22050.0;
 constexpr int kTickMs = 20;
 constexpr std::size_t kChunkSamples = 4410;
 }  // namespace

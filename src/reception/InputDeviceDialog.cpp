@@ -9,10 +9,9 @@
 #include <QTableWidget>
 #include <QThread>
 
-#include "display/Messages.h"
+#include "picture/Messages.h"
 #include "reception/DeviceChangeNotice.h"
 #include "reception/ReceiverState.h"
-#include "settings/SettingsFile.h"
 
 namespace tarnwell {
 namespace {

@@ -12,11 +12,11 @@
 #include "reception/AudioSources.h"
 #include "reception/FileAudioSource.h"
 #include "reception/SoundServerDefault.h"
+#include "reception/ReceiverState.h"
 
 namespace tarnwell {
 
 namespace {
-constexpr int kSampleRateHz = 22050;
 // Bytes Qt hands over per delivery: 0.1 s. Much larger values stall start()
 // on some sound servers; the server sends ~50 ms pieces in any case.
 constexpr qsizetype kDeliveryBytes = 4410;

@@ -25,12 +25,18 @@ std::int32_t SyncWindowFor(int syncLengthIndex, std::int32_t rpmDivider) {
   return window < 1 ? 1 : window;
 }
 
+void DeriveLineParameters(ReceiverState& s, const ReceptionSettings& settings) {
+  s.RpmDivider = RpmDividerFor(settings.RpmIndex);
+  s.SyncWindow = SyncWindowFor(settings.SyncLengthIndex, s.RpmDivider);
+}
+
+std::int32_t UsableDeviceIndex(std::int32_t stored, std::size_t deviceCount) {
+  if (stored < 0 || static_cast<std::size_t>(stored) > deviceCount) return 0;
+  return stored;
+}
+
 void InitialiseReceiverState(ReceiverState& s) {
   s = ReceiverState{};
-  s.SampleRate = 22050;
-  s.BitsPerSample = 16;
-  s.ChannelCount = 1;
-  s.BufferBytes = s.BitsPerSample / 8 * s.ChannelCount * kBufferSamples;
   s.NextBufferIndex = 0;
   s.SyncEnabled = 1;
   s.SpectrumOn = 1;

@@ -1,16 +1,18 @@
 #pragma once
 // The record of the reception chain and of the receive-control flags and
-// counters that several subsystems share. One instance lives inside the
-// ReceptionEngine; it is touched on the main thread only and never locked.
+// counters that several subsystems share. One instance per receiver; it is
+// touched on the main thread only and never locked.
 // Units: samples at 22050 Hz, line points (4000 per line), picture levels 0..255.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "display/Rgb.h"
+#include "picture/Rgb.h"
 
 namespace tarnwell {
 
+constexpr int kSampleRateHz = 22050;      // capture rate, 16-bit mono
 constexpr int kBufferSamples = 2205;      // one capture buffer, 0.1 s
 constexpr int kBufferCount = 32;          // capture buffers in rotation
 constexpr int kLinePoints = 4000;         // points of one received line
@@ -33,11 +35,7 @@ struct EnvelopeLowPass {
 };
 
 struct ReceiverState {
-  // Capture format.
-  std::int32_t SampleRate = 0;
-  std::int32_t BitsPerSample = 0;
-  std::int32_t ChannelCount = 0;
-  std::int32_t BufferBytes = 0;
+  // The capture buffer the next pass takes.
   std::int32_t NextBufferIndex = 0;
 
   // Demodulator. Delay lines: index 0 newest, 50 oldest.
@@ -108,6 +106,10 @@ struct ReceptionSettings {
   std::int32_t SyncCaptureRange = 20;     // 10..200 line points
   std::int32_t ToneDetectTime = 20;       // 0..50 buffers
   std::int32_t WaveDeviceIndex = 0;       // 0 default input, n = device n-1
+  // Selections of the drum-speed and sync-length combo boxes.
+  int RpmIndex = 0;                       // 0: 120 rpm, 1: 60 rpm
+  int SyncLengthIndex = 3;                // 8, 10, 15, 20, ... 50 ms
+  bool RestartSweepAtEnd = true;          // go on into a new picture at the right edge
 };
 
 // Drum speed and sync length from the two combo-box selections.
@@ -115,6 +117,13 @@ struct ReceptionSettings {
 // below 1 point, whatever index it is given.
 std::int32_t RpmDividerFor(int rpmIndex);
 std::int32_t SyncWindowFor(int syncLengthIndex, std::int32_t rpmDivider);
+
+// RpmDivider and SyncWindow from the two selections.
+void DeriveLineParameters(ReceiverState& s, const ReceptionSettings& settings);
+
+// A stored device number names the standard input (0) or one of
+// `deviceCount` devices; anything else falls back to the standard input.
+std::int32_t UsableDeviceIndex(std::int32_t stored, std::size_t deviceCount);
 
 // Sets the construction-time start values of every field.
 void InitialiseReceiverState(ReceiverState& s);

@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "reception/ReceiverState.h"
+
 namespace tarnwell {
 
 namespace {
 
-constexpr int kOutputRateHz = 22050;
+constexpr int kOutputRateHz = kSampleRateHz;
 constexpr std::size_t kBlockFrames = 8192;
 
 std::int16_t ToInt16(float v) {

@@ -7,7 +7,7 @@ namespace tarnwell {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kSamplePeriod = 1.0 / 22050;
+constexpr double kSamplePeriod = 1.0 / kSampleRateHz;
 constexpr double kToneFreqHz[2] = {300, 450};  // start, stop
 constexpr double kBandwidthHz = 10;
 constexpr double kGain = 0.1;

@@ -4,7 +4,6 @@ target_sources(tarnwell_engine PRIVATE
   src/reception/Demodulator.cpp
   src/reception/LineAssembler.cpp
   src/reception/ReceiverState.cpp
-  src/reception/ReceptionEngine.cpp
   src/reception/RecordingReader.cpp
   src/reception/ToneDetector.cpp
 )

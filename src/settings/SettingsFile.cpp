@@ -13,7 +13,6 @@
 #include <optional>
 #include <string_view>
 
-#include "reception/ReceptionEngine.h"
 #include "settings/IniText.h"
 
 namespace tarnwell {
@@ -220,43 +219,39 @@ std::string SaveErrorText(const SettingsSaveResult& result) {
   return "設定ファイルを保存できませんでした。\n" + result.Path + "\n(" + result.Reason + ")";
 }
 
-void ApplySettings(const StoredSettings& values, ReceptionEngine& engine) {
+void ApplySettings(const StoredSettings& values, ReceptionSettings& settings, std::string& workFolder) {
   StoredSettings v = values;
   RepairSelections(v);
-  engine.AutoSave.WorkFolder = v.WorkFolder;
-  engine.Settings.SyncLevelThreshold = v.SyncLevelThreshold;
-  engine.Settings.FullLockReleaseCount = v.FullLockReleaseCount;
-  engine.Settings.LockCount = v.LockCount;
-  engine.Settings.SyncDetectLimit = v.SyncDetectLimit;
-  engine.Settings.SyncCaptureRange = v.SyncCaptureRange;
-  engine.Settings.ToneDetectTime = v.ToneDetectTime;
-  engine.RpmIndex = v.RpmIndex;
-  engine.SyncLengthIndex = v.SyncLengthIndex;
-  engine.Settings.WaveDeviceIndex = v.WaveDeviceIndex;
-  engine.AutoSave.RestartSweepAtEnd = v.RestartSweepAtEnd;
+  workFolder = v.WorkFolder;
+  settings.SyncLevelThreshold = v.SyncLevelThreshold;
+  settings.FullLockReleaseCount = v.FullLockReleaseCount;
+  settings.LockCount = v.LockCount;
+  settings.SyncDetectLimit = v.SyncDetectLimit;
+  settings.SyncCaptureRange = v.SyncCaptureRange;
+  settings.ToneDetectTime = v.ToneDetectTime;
+  settings.RpmIndex = v.RpmIndex;
+  settings.SyncLengthIndex = v.SyncLengthIndex;
+  settings.WaveDeviceIndex = v.WaveDeviceIndex;
+  settings.RestartSweepAtEnd = v.RestartSweepAtEnd;
 }
 
-StoredSettings CollectSettings(const ReceptionEngine& engine, std::int32_t formX, std::int32_t formY) {
+StoredSettings CollectSettings(const ReceptionSettings& settings, const std::string& workFolder,
+                               std::int32_t formX, std::int32_t formY) {
   StoredSettings v;
-  v.WorkFolder = engine.AutoSave.WorkFolder;
-  v.SyncLevelThreshold = engine.Settings.SyncLevelThreshold;
-  v.FullLockReleaseCount = engine.Settings.FullLockReleaseCount;
-  v.LockCount = engine.Settings.LockCount;
-  v.SyncDetectLimit = engine.Settings.SyncDetectLimit;
-  v.SyncCaptureRange = engine.Settings.SyncCaptureRange;
-  v.ToneDetectTime = engine.Settings.ToneDetectTime;
-  v.RpmIndex = engine.RpmIndex;
-  v.SyncLengthIndex = engine.SyncLengthIndex;
-  v.WaveDeviceIndex = engine.Settings.WaveDeviceIndex;
+  v.WorkFolder = workFolder;
+  v.SyncLevelThreshold = settings.SyncLevelThreshold;
+  v.FullLockReleaseCount = settings.FullLockReleaseCount;
+  v.LockCount = settings.LockCount;
+  v.SyncDetectLimit = settings.SyncDetectLimit;
+  v.SyncCaptureRange = settings.SyncCaptureRange;
+  v.ToneDetectTime = settings.ToneDetectTime;
+  v.RpmIndex = settings.RpmIndex;
+  v.SyncLengthIndex = settings.SyncLengthIndex;
+  v.WaveDeviceIndex = settings.WaveDeviceIndex;
   v.FormX = formX;
   v.FormY = formY;
-  v.RestartSweepAtEnd = engine.AutoSave.RestartSweepAtEnd;
+  v.RestartSweepAtEnd = settings.RestartSweepAtEnd;
   return v;
-}
-
-std::int32_t UsableDeviceIndex(std::int32_t stored, std::size_t deviceCount) {
-  if (stored < 0 || static_cast<std::size_t>(stored) > deviceCount) return 0;
-  return stored;
 }
 
 }  // namespace tarnwell

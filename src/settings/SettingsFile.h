@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-namespace tarnwell {
+#include "reception/ReceiverState.h"
 
-class ReceptionEngine;
+namespace tarnwell {
 
 // Every stored value, in the order the file holds them, with its default.
 struct StoredSettings {
@@ -67,14 +67,12 @@ std::string FormatSettings(const StoredSettings& values);
 // The message for a failed save, naming the file.
 std::string SaveErrorText(const SettingsSaveResult& result);
 
-// Moves loaded values into the engine (settings, the two combo-box
-// selections, working folder, sweep restart). The window takes FormX/FormY.
-void ApplySettings(const StoredSettings& values, ReceptionEngine& engine);
-// Gathers the values to store from the engine and the window position.
-StoredSettings CollectSettings(const ReceptionEngine& engine, std::int32_t formX, std::int32_t formY);
-
-// A stored device number names the standard input (0) or one of
-// `deviceCount` devices; anything else falls back to the standard input.
-std::int32_t UsableDeviceIndex(std::int32_t stored, std::size_t deviceCount);
+// Moves loaded values into the reception settings (with the two combo-box
+// selections and the sweep restart) and the working folder. The window takes
+// FormX/FormY.
+void ApplySettings(const StoredSettings& values, ReceptionSettings& settings, std::string& workFolder);
+// Gathers the values to store and the window position.
+StoredSettings CollectSettings(const ReceptionSettings& settings, const std::string& workFolder,
+                               std::int32_t formX, std::int32_t formY);
 
 }  // namespace tarnwell

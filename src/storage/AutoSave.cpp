@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "reception/ReceptionEngine.h"
 #include "storage/DataFile.h"
 
 namespace tarnwell {
@@ -26,40 +25,6 @@ std::FILE* CreateUnique(const std::string& base, const char* extension, std::str
   return nullptr;
 }
 
-// A save that could not be made: the picture stays for a save by hand, and
-// automatic operation stops so that the next picture cannot overwrite it.
-void ReportFailedSave(ReceptionEngine& e) {
-  e.MessagesSeam->Beep();
-  e.MessagesSeam->Error("保存ができませんでした");
-  e.State.AutoSaveArmed = 0;
-  e.State.AutoControlArmed = 0;
-  e.Controls[Button::SpeedButton3].Down = false;
-  e.Controls[Button::SpeedButton3].Enabled = false;
-  e.Controls[Button::Button3].Down = false;
-  e.Controls[Button::Button3].Enabled = true;
-  e.Controls[Button::Button2].Enabled = true;
-  e.Controls.SetPictureButtonsEnabled(true);
-}
-
-void ClearForNextPicture(ReceptionEngine& e) {
-  Progress& progress = *e.ProgressSeam;
-  progress.SetText("データ初期化中...");
-  progress.Step(50);
-  for (int r = 0; r < kStoreRows; ++r) {
-    std::memset(e.Store.Row(r), 0, kStoreColumns);
-    progress.LetEventsThrough();
-  }
-  progress.SetText("画面初期化中...");
-  progress.Step(100);
-  e.State.SweepColumn = 0;
-  e.State.LinesInColumn = 0;
-  e.State.LineCount = 0;
-  e.ZoomLevel = 0;
-  e.State.PictureLoaded = 0;
-  e.DisplayBitmap.Fill(Rgb{0, 0, 0});
-  if (e.ShowDisplay) e.ShowDisplay();
-}
-
 }  // namespace
 
 std::string DateTimeName() {
@@ -72,46 +37,50 @@ std::string DateTimeName() {
   return name;
 }
 
-void AutoSavePicture(ReceptionEngine& e) {
-  // TODO(picture export): the bitmap and JPEG kinds come with the export writers;
-  // until then every kind is saved as a data file, so no picture is lost.
-  const AutoSaveOptions& options = e.AutoSave;
+void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls& controls, Seams& seams,
+                     const AutoSaveOptions& options) {
+  // TODO(#10): the bitmap and JPEG kinds come with the export writers; until
+  // then every kind is saved as a data file, so no picture is lost.
   const std::string name = options.NameHook ? options.NameHook() : DateTimeName();
   const std::string base = options.WorkFolder.empty() ? name : options.WorkFolder + "/" + name;
+
+  Messages& messages = *seams.MessagesSeam;
+  auto failed = [&] {
+    messages.Beep();
+    messages.Error("保存ができませんでした");
+    controls.AutoSaveFailed();
+  };
 
   std::string path;
   std::FILE* file = CreateUnique(base, ".orv", path);
   if (file == nullptr) {
-    ReportFailedSave(e);
+    failed();
     return;
   }
 
-  e.Controls[Button::Button2].Enabled = false;
-  e.Controls[Button::Button3].Enabled = false;
-  e.Controls[Button::SpeedButton3].Enabled = false;
-  e.State.Busy = 1;
-  Progress& progress = *e.ProgressSeam;
+  controls.BeginAutoSave();
+  s.Busy = 1;
+  Progress& progress = *seams.ProgressSeam;
   progress.Show("受信データ保存中...");
 
-  const int lines = e.State.LineCount;
-  const PictureHeader header{lines, e.ColourType, e.ColourInvert};
-  const bool written = WriteDataFile(file, e.Store, header, 50, progress) == WriteResult::Written;
+  const int lines = s.LineCount;
+  const PictureHeader header{lines, picture.ColourType, picture.ColourInvert};
+  const bool written = WriteDataFile(file, picture.Store, header, 50, progress) == WriteResult::Written;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     std::remove(path.c_str());
     progress.Close();
-    e.State.Busy = 0;
-    ReportFailedSave(e);
+    s.Busy = 0;
+    failed();
     return;
   }
   if (options.OnSaved) options.OnSaved(path, lines);
 
-  ClearForNextPicture(e);
+  progress.SetText("データ初期化中...");
+  picture.Clear(false, 50);
   progress.Close();
-  e.State.Busy = 0;
-  e.Controls[Button::Button2].Enabled = true;
-  e.Controls[Button::Button3].Enabled = true;
-  e.Controls[Button::SpeedButton3].Enabled = true;
+  s.Busy = 0;
+  controls.EndAutoSave();
 }
 
 }  // namespace tarnwell

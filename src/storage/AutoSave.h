@@ -6,16 +6,18 @@
 #include <functional>
 #include <string>
 
-namespace tarnwell {
+#include "display/ReceiveControls.h"
+#include "display/ReceivedPicture.h"
+#include "picture/Seams.h"
+#include "reception/ReceiverState.h"
 
-class ReceptionEngine;
+namespace tarnwell {
 
 enum class AutoSaveKind : int { DataFile = 0, Bitmap = 1, Jpeg = 2 };
 
 struct AutoSaveOptions {
   std::string WorkFolder;          // "" means the current folder
   std::int32_t AutoSaveSize = 1;   // 1, 2, 3
-  bool RestartSweepAtEnd = true;
   AutoSaveKind Kind = AutoSaveKind::DataFile;
   // Base name of the next file, without folder and extension. Unset: the
   // local date and time as twelve digits.
@@ -24,8 +26,10 @@ struct AutoSaveOptions {
   std::function<void(const std::string&, int)> OnSaved;
 };
 
-// Saves the picture by the options' kind, then clears store and display.
-void AutoSavePicture(ReceptionEngine& engine);
+// Saves the picture by the options' kind, then clears store and display for
+// the next one. A picture that cannot be saved is kept.
+void AutoSavePicture(ReceiverState& state, ReceivedPicture& picture, ReceiveControls& controls, Seams& seams,
+                     const AutoSaveOptions& options);
 
 // Twelve-digit local date-time name, "%04d%02d%02d%02d%02d".
 std::string DateTimeName();

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "display/Progress.h"
-#include "storage/LineStore.h"
+#include "picture/Progress.h"
+#include "picture/LineStore.h"
 
 namespace tarnwell {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "reception/ReceptionEngine.h"
+#include "app/ReceptionEngine.h"
 #include "support/FakeSeams.h"
 
 namespace tarnwell {
@@ -57,7 +57,7 @@ class ControlsTable : public ::testing::TestWithParam<ControlsCase> {
     folder = fs::path(::testing::TempDir()) / ("controls-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     e = std::make_unique<ReceptionEngine>();
-    e->SetSeams(&progress, &messages, &text);
+    e->Window.Set(&progress, &messages, &text);
     e->AutoSave.WorkFolder = folder.string();
     e->AutoSave.NameHook = [this] { return "picture" + std::to_string(++saves); };
   }
@@ -94,14 +94,14 @@ class ControlsTable : public ::testing::TestWithParam<ControlsCase> {
       case Ev::Paint:
         e->State.SweepColumn = 5;
         e->State.LineCount = 15;
-        e->Store.Row(3)[100] = 200;
+        e->Picture.Store.Row(3)[100] = 200;
         break;
       case Ev::Load:
         e->State.PictureLoaded = 1;
         e->State.LineCount = 300;
-        e->Store.Row(3)[100] = 200;
+        e->Picture.Store.Row(3)[100] = 200;
         break;
-      case Ev::NoRestart: e->AutoSave.RestartSweepAtEnd = false; break;
+      case Ev::NoRestart: e->Settings.RestartSweepAtEnd = false; break;
     }
   }
 
@@ -143,11 +143,11 @@ TEST_P(ControlsTable, EventLeadsToTheExpectedState) {
     EXPECT_EQ(s.SweepColumn, 0);
     EXPECT_EQ(s.LineCount, 0);
     EXPECT_EQ(s.PictureLoaded, 0);
-    EXPECT_EQ(e->Store.Row(3)[100], 0);
+    EXPECT_EQ(e->Picture.Store.Row(3)[100], 0);
   } else {
     EXPECT_EQ(s.SweepColumn, columnBefore);
     if (columnBefore > 0 || s.PictureLoaded) {
-      EXPECT_EQ(e->Store.Row(3)[100], 200);
+      EXPECT_EQ(e->Picture.Store.Row(3)[100], 200);
     }
   }
   // The other buttons are never touched.
@@ -268,8 +268,8 @@ class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     e = std::make_unique<ReceptionEngine>();
-    e->SetSeams(&progress, &messages, &text);
-    e->ShowDisplay = [this] { ++shows; };
+    e->Window.Set(&progress, &messages, &text);
+    e->Window.ShowDisplay = [this] { ++shows; };
   }
   std::unique_ptr<ReceptionEngine> e;
   test::FakeProgress progress;
@@ -281,14 +281,14 @@ class ControlsTest : public ::testing::Test {
 TEST_F(ControlsTest, ClearPictureZeroesTheStoreAndOnRequestTheWorkPlane) {
   for (bool alsoWorkPlane : {false, true}) {
     SCOPED_TRACE(alsoWorkPlane ? "with work plane" : "store only");
-    std::fill(e->Store.Data(), e->Store.Data() + kStoreRows * kStoreColumns, 7);
-    std::fill(e->Store.WorkPlane(), e->Store.WorkPlane() + kStoreRows * kStoreColumns, 9);
-    e->DisplayBitmap.Fill({255, 255, 255});
+    std::fill(e->Picture.Store.Data(), e->Picture.Store.Data() + kStoreRows * kStoreColumns, 7);
+    std::fill(e->Picture.Store.WorkPlane(), e->Picture.Store.WorkPlane() + kStoreRows * kStoreColumns, 9);
+    e->Picture.DisplayBitmap.Fill({255, 255, 255});
     e->State.SweepColumn = 300;
     e->State.LinesInColumn = 2;
     e->State.LineCount = 902;
     e->State.PictureLoaded = 1;
-    e->ZoomLevel = 2;
+    e->Picture.ZoomLevel = 2;
     progress = test::FakeProgress{};
     shows = 0;
     bool busyWhileWorking = true;
@@ -296,20 +296,20 @@ TEST_F(ControlsTest, ClearPictureZeroesTheStoreAndOnRequestTheWorkPlane) {
 
     e->Controls.ClearPicture(alsoWorkPlane);
 
-    EXPECT_TRUE(std::all_of(e->Store.Data(), e->Store.Data() + kStoreRows * kStoreColumns,
+    EXPECT_TRUE(std::all_of(e->Picture.Store.Data(), e->Picture.Store.Data() + kStoreRows * kStoreColumns,
                             [](std::uint8_t v) { return v == 0; }));
     const std::uint8_t work = alsoWorkPlane ? 0 : 9;
-    EXPECT_TRUE(std::all_of(e->Store.WorkPlane(), e->Store.WorkPlane() + kStoreRows * kStoreColumns,
+    EXPECT_TRUE(std::all_of(e->Picture.Store.WorkPlane(), e->Picture.Store.WorkPlane() + kStoreRows * kStoreColumns,
                             [&](std::uint8_t v) { return v == work; }));
     for (int y : {0, 250, 499}) {
-      for (int x : {0, 380, 759}) EXPECT_EQ(e->DisplayBitmap.Pixel(x, y), (Rgb{0, 0, 0}));
+      for (int x : {0, 380, 759}) EXPECT_EQ(e->Picture.DisplayBitmap.Pixel(x, y), (Rgb{0, 0, 0}));
     }
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(e->State.SweepColumn, 0);
     EXPECT_EQ(e->State.LinesInColumn, 0);
     EXPECT_EQ(e->State.LineCount, 0);
     EXPECT_EQ(e->State.PictureLoaded, 0);
-    EXPECT_EQ(e->ZoomLevel, 0);
+    EXPECT_EQ(e->Picture.ZoomLevel, 0);
     EXPECT_EQ(e->State.Busy, 0);
     EXPECT_TRUE(busyWhileWorking);
     EXPECT_GE(progress.EventPasses, kStoreRows);  // live during the clear
@@ -334,14 +334,14 @@ TEST_F(ControlsTest, ClearingSweepAndClearButtonResetTheUprightViewButNoDoesNot)
                         Case{Button::Button1, false, false}, Case{Button::Button1, true, true}}) {
     SetUp();
     e->State.SweepColumn = 10;
-    e->UprightView = true;
-    e->UprightOffset = 300;
+    e->Picture.UprightView = true;
+    e->Picture.UprightOffset = 300;
     e->Controls.Button8Caption = "横表示";
     messages.Answers = {c.answer};
     e->Controls[c.button].Down = !e->Controls[c.button].Down;
     if (c.button == Button::Button2) e->Controls.Button2Click(); else e->Controls.Button1Click();
-    EXPECT_EQ(e->UprightView, !c.reset);
-    EXPECT_EQ(e->UprightOffset, c.reset ? 0 : 300);
+    EXPECT_EQ(e->Picture.UprightView, !c.reset);
+    EXPECT_EQ(e->Picture.UprightOffset, c.reset ? 0 : 300);
     EXPECT_EQ(e->Controls.Button8Caption, c.reset ? "縦表示" : "横表示");
   }
 }
@@ -368,7 +368,7 @@ TEST_F(ControlsTest, SyncButtonAndSyncLengthResetAcquisitionAndBlackenTheLamps) 
   EXPECT_EQ(s.SyncEnabled, 1);
   EXPECT_FALSE(e->Controls[Button::SpeedButton1].Down);
   EXPECT_EQ(s.SyncWindow, 400);
-  EXPECT_EQ(e->SyncLengthIndex, 9);
+  EXPECT_EQ(e->Settings.SyncLengthIndex, 9);
   EXPECT_EQ(s.Panel2, Lamp::Black);
 
   // The next click shows it down and runs the "down" reset.
@@ -395,7 +395,7 @@ TEST_F(ControlsTest, DrumSpeedDerivesDividerAndWindowAndRestartsTheColumnAndLine
     s.SyncFound = 1;
     s.CaptureLocked = 1;
     e->Controls.ComboBox5Change(c.index);
-    EXPECT_EQ(e->RpmIndex, c.index);
+    EXPECT_EQ(e->Settings.RpmIndex, c.index);
     EXPECT_EQ(s.RpmDivider, c.divider);
     EXPECT_EQ(s.SyncWindow, c.window);
     EXPECT_EQ(s.LinesInColumn, 0);
@@ -417,7 +417,7 @@ TEST_F(ControlsTest, FailedSaveAtTheRightEdgeNeverLetsNewLinesOverwriteAKeptPict
   e->Controls.AutomaticStart();
   e->State.SweepColumn = 759;
   e->State.LineCount = 2279;
-  e->Store.Row(2279)[0] = 123;
+  e->Picture.Store.Row(2279)[0] = 123;
 
   e->Controls.EndOfSweep();
   EXPECT_FALSE(messages.Errors.empty());
@@ -427,12 +427,12 @@ TEST_F(ControlsTest, FailedSaveAtTheRightEdgeNeverLetsNewLinesOverwriteAKeptPict
   std::fill(line, line + kLinePoints, 9);
   e->Sweep.HandOver(line);
   if (e->State.SweepColumn != 0) {
-    EXPECT_EQ(e->Store.Row(2279)[0], 123);
+    EXPECT_EQ(e->Picture.Store.Row(2279)[0], 123);
     EXPECT_EQ(e->State.Sweeping, 0);
     EXPECT_FALSE(e->Controls[Button::Button2].Down);
     EXPECT_TRUE(e->Controls[Button::Button2].Enabled);
   } else {
-    EXPECT_EQ(e->Store.Row(0)[0], 9);  // went on into a fresh picture
+    EXPECT_EQ(e->Picture.Store.Row(0)[0], 9);  // went on into a fresh picture
   }
 }
 
@@ -442,10 +442,10 @@ TEST_F(ControlsTest, StopToneErasesTheCursorAndShowsTheDisplay) {
   e->Controls.AutomaticStart();
   e->State.SweepColumn = 40;
   e->Sweep.DrawCursor();
-  ASSERT_EQ(e->DisplayBitmap.Pixel(40, 200), (Rgb{0, 255, 255}));
+  ASSERT_EQ(e->Picture.DisplayBitmap.Pixel(40, 200), (Rgb{0, 255, 255}));
   shows = 0;
   e->Controls.AutomaticStop();
-  EXPECT_EQ(e->DisplayBitmap.Pixel(40, 200), (Rgb{0, 0, 0}));
+  EXPECT_EQ(e->Picture.DisplayBitmap.Pixel(40, 200), (Rgb{0, 0, 0}));
   EXPECT_EQ(shows, 1);
 }
 

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "display/Palette.h"
-#include "reception/ReceptionEngine.h"
+#include "picture/Palette.h"
+#include "app/ReceptionEngine.h"
 #include "support/FakeSeams.h"
 #include "support/SpectrumReference.h"
 
@@ -22,8 +22,8 @@ class SpectrumMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     e = std::make_unique<ReceptionEngine>();
-    e->SetSeams(&progress, &messages, &text);
-    e->ShowSpectrum = [this] { ++shows; };
+    e->Window.Set(&progress, &messages, &text);
+    e->Window.ShowSpectrum = [this] { ++shows; };
   }
 
   void SetSines(std::initializer_list<std::pair<int, double>> binsAndAmplitudes) {

@@ -1,6 +1,5 @@
 # Display engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
-  tests/display/PaletteTest.cpp
   tests/display/ReceiveControlsTest.cpp
   tests/display/SpectrumMonitorTest.cpp
   tests/display/SweepDisplayTest.cpp

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "display/MainWindow.h"
-#include "display/WindowTestSupport.h"
+#include "app/MainWindow.h"
+#include "support/WindowTestSupport.h"
 #include "reception/AudioSources.h"
 #include "reception/InputDeviceDialog.h"
 #include "reception/QtAudioSource.h"
-#include "reception/ReceptionEngine.h"
+#include "app/ReceptionEngine.h"
 #include "settings/SettingsFile.h"
 
 using namespace tarnwell;

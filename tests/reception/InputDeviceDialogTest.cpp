@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/Messages.h"
+#include "picture/Messages.h"
 #include "reception/InputDeviceDialog.h"
 #include "reception/ReceiverState.h"
 

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
-#include "reception/ReceptionEngine.h"
+#include "app/ReceptionEngine.h"
 #include "reception/ReceiverState.h"
 
 namespace tarnwell {
@@ -38,38 +39,52 @@ TEST(DerivedParameters, AnyRpmIndexButOneIs120AndBadSyncIndexNeverGivesZeroWindo
   EXPECT_GE(SyncWindowFor(0, 0), 1);
 }
 
-TEST(EngineStartUp, StartValuesAfterConstruction) {
+// A new receiver must be ready as it stands: sync on, spectrum monitor
+// running, the 20 ms window at 120 rpm, the display black. One buffer of a
+// tone shows up in the monitor and nowhere else.
+TEST(EngineStartUp, NewReceiverListensWithSyncAndMonitorOn) {
   auto e = std::make_unique<ReceptionEngine>();
-  const ReceiverState& s = e->State;
-  EXPECT_EQ(s.SampleRate, 22050);
-  EXPECT_EQ(s.BitsPerSample, 16);
-  EXPECT_EQ(s.ChannelCount, 1);
-  EXPECT_EQ(s.BufferBytes, 4410);
-  EXPECT_EQ(s.RpmDivider, 1);
-  EXPECT_EQ(s.SyncWindow, 160);
-  EXPECT_EQ(s.SyncEnabled, 1);
-  EXPECT_EQ(s.SpectrumOn, 1);
-  EXPECT_EQ(s.Sweeping, 0);
-  EXPECT_EQ(s.LineCount, 0);
-  EXPECT_EQ(s.SweepColumn, 0);
-  EXPECT_EQ(s.LinesInColumn, 0);
-  EXPECT_EQ(s.MinWindowLevel, 255);
-  EXPECT_EQ(s.SyncTailLength, 8);
-  EXPECT_EQ(s.SyncTailLevel, 128);
-  EXPECT_EQ(s.CaptureLocked, 0);
-  EXPECT_EQ(s.StartupErrorPending, 0);
+  EXPECT_EQ(e->State.SyncWindow, 160);
+  std::int16_t tone[kBufferSamples];
+  for (int n = 0; n < kBufferSamples; ++n)
+    tone[n] = static_cast<std::int16_t>(8000 * std::sin(2 * 3.14159265358979 * 1900.0 * n / kSampleRateHz));
+  e->ProcessSamples(tone);
+  EXPECT_EQ(e->State.SyncEnabled, 1);
+  EXPECT_EQ(e->State.Sweeping, 0);
+  EXPECT_EQ(e->State.LineCount, 0);
+  int lit = 0;
+  for (int y = 0; y < kSpectrumHeight; ++y)
+    for (int x = 0; x < kSpectrumWidth; ++x) lit += e->SpectrumBitmap.Pixel(x, y) != Rgb{0, 0, 0};
+  EXPECT_GT(lit, 0);
   for (int y = 0; y < kDisplayHeight; y += 7)
-    for (int x = 0; x < kDisplayWidth; x += 11) ASSERT_EQ(e->DisplayBitmap.Pixel(x, y), (Rgb{0, 0, 0}));
+    for (int x = 0; x < kDisplayWidth; x += 11) ASSERT_EQ(e->Picture.DisplayBitmap.Pixel(x, y), (Rgb{0, 0, 0}));
 }
 
 TEST(EngineStartUp, SixtyRpmAndEightMillisecondsGiveWindow32) {
   auto e = std::make_unique<ReceptionEngine>();
-  e->RpmIndex = 1;
-  e->SyncLengthIndex = 0;
+  e->Settings.RpmIndex = 1;
+  e->Settings.SyncLengthIndex = 0;
   e->DeriveLineParameters();
   EXPECT_EQ(e->State.RpmDivider, 2);
   EXPECT_EQ(e->State.SyncWindow, 32);
 }
+
+struct DeviceCase {
+  std::int32_t stored;
+  std::size_t devices;
+  std::int32_t expected;
+};
+
+class DeviceIndexTable : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DeviceIndexTable, BeyondTheListMeansTheStandardInput) {
+  const DeviceCase c = GetParam();
+  EXPECT_EQ(UsableDeviceIndex(c.stored, c.devices), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indices, DeviceIndexTable,
+                         ::testing::Values(DeviceCase{0, 2, 0}, DeviceCase{1, 2, 1}, DeviceCase{2, 2, 2},
+                                           DeviceCase{3, 2, 0}, DeviceCase{-1, 2, 0}, DeviceCase{1, 0, 0}));
 
 }  // namespace
 }  // namespace tarnwell

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "reception/ReceptionEngine.h"
 #include "settings/SettingsFile.h"
 
 namespace tarnwell {
@@ -349,10 +348,12 @@ TEST(SettingsLocation, ExistingFileBesideTheExecutableIsUsed) {
             (dir.Path() / "tarnwell.ini").string());
 }
 
-// ---- moving values into and out of the engine ----------------------------
+// ---- moving values into and out of the reception settings -----------------
 
-TEST(SettingsEngine, ApplyThenCollectGivesTheSameValues) {
-  ReceptionEngine engine;
+TEST(SettingsApply, ApplyThenCollectGivesTheSameValues) {
+  ReceptionSettings settings;
+  ReceiverState state;
+  std::string workFolder;
   StoredSettings v;
   v.WorkFolder = "/data";
   v.SyncLevelThreshold = 100;
@@ -367,45 +368,30 @@ TEST(SettingsEngine, ApplyThenCollectGivesTheSameValues) {
   v.FormX = 10;
   v.FormY = 20;
   v.RestartSweepAtEnd = false;
-  ApplySettings(v, engine);
-  EXPECT_EQ(engine.Settings.SyncCaptureRange, 70);
-  EXPECT_EQ(engine.Settings.WaveDeviceIndex, 2);
-  EXPECT_EQ(engine.AutoSave.WorkFolder, "/data");
-  EXPECT_FALSE(engine.AutoSave.RestartSweepAtEnd);
-  engine.DeriveLineParameters();
-  EXPECT_EQ(engine.State.RpmDivider, 2);
-  EXPECT_EQ(engine.State.SyncWindow, 32);  // "8 msec" at 60 rpm
-  EXPECT_EQ(CollectSettings(engine, 10, 20), v);
+  ApplySettings(v, settings, workFolder);
+  EXPECT_EQ(settings.SyncCaptureRange, 70);
+  EXPECT_EQ(settings.WaveDeviceIndex, 2);
+  EXPECT_EQ(workFolder, "/data");
+  EXPECT_FALSE(settings.RestartSweepAtEnd);
+  DeriveLineParameters(state, settings);
+  EXPECT_EQ(state.RpmDivider, 2);
+  EXPECT_EQ(state.SyncWindow, 32);  // "8 msec" at 60 rpm
+  EXPECT_EQ(CollectSettings(settings, workFolder, 10, 20), v);
 }
 
-TEST(SettingsEngine, OutOfRangeSelectionsNeverGiveAZeroSyncWindow) {
-  ReceptionEngine engine;
+TEST(SettingsApply, OutOfRangeSelectionsNeverGiveAZeroSyncWindow) {
+  ReceptionSettings settings;
+  ReceiverState state;
+  std::string workFolder;
   StoredSettings v;
   v.RpmIndex = 7;
   v.SyncLengthIndex = -3;
-  ApplySettings(v, engine);
-  EXPECT_EQ(engine.RpmIndex, 0);
-  EXPECT_EQ(engine.SyncLengthIndex, 3);
-  engine.DeriveLineParameters();
-  EXPECT_EQ(engine.State.SyncWindow, 160);
+  ApplySettings(v, settings, workFolder);
+  EXPECT_EQ(settings.RpmIndex, 0);
+  EXPECT_EQ(settings.SyncLengthIndex, 3);
+  DeriveLineParameters(state, settings);
+  EXPECT_EQ(state.SyncWindow, 160);
 }
-
-struct DeviceCase {
-  std::int32_t stored;
-  std::size_t devices;
-  std::int32_t expected;
-};
-
-class DeviceIndexTable : public ::testing::TestWithParam<DeviceCase> {};
-
-TEST_P(DeviceIndexTable, BeyondTheListMeansTheStandardInput) {
-  const DeviceCase c = GetParam();
-  EXPECT_EQ(UsableDeviceIndex(c.stored, c.devices), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Indices, DeviceIndexTable,
-                         ::testing::Values(DeviceCase{0, 2, 0}, DeviceCase{1, 2, 1}, DeviceCase{2, 2, 2},
-                                           DeviceCase{3, 2, 0}, DeviceCase{-1, 2, 0}, DeviceCase{1, 0, 0}));
 
 }  // namespace
 }  // namespace tarnwell

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "reception/ReceptionEngine.h"
+#include "app/ReceptionEngine.h"
 #include "storage/DataFile.h"
 
 namespace tarnwell {
@@ -61,36 +61,36 @@ class AutoSaveTest : public ::testing::Test {
     fs::create_directories(folder_);
     engine_ = std::make_unique<ReceptionEngine>();
     ReceptionEngine& e = *engine_;
-    e.SetSeams(&progress_, &messages_, nullptr);
+    e.Window.Set(&progress_, &messages_, nullptr);
     e.AutoSave.WorkFolder = folder_.string();
     e.AutoSave.NameHook = [] { return std::string("202403081530"); };
     e.AutoSave.OnSaved = [this](const std::string& path, int lines) { saved_.emplace_back(path, lines); };
-    e.ShowDisplay = [this] { ++shows_; };
+    e.Window.ShowDisplay = [this] { ++shows_; };
     e.State.AutoControlArmed = 1;
     e.State.AutoSaveArmed = 1;
     e.Controls[Button::Button3].Down = true;
     e.Controls[Button::SpeedButton3].Down = true;
     e.Controls.SetPictureButtonsEnabled(false);
     for (Button b : kPictureButtons) e.Controls[b].Enabled = false;
-    e.ColourType = 2;
-    e.ColourInvert = true;
-    e.ZoomLevel = 1;
+    e.Picture.ColourType = 2;
+    e.Picture.ColourInvert = true;
+    e.Picture.ZoomLevel = 1;
   }
 
   void TearDown() override { fs::remove_all(folder_); }
 
   void Receive(int lines) {
     ReceptionEngine& e = *engine_;
-    for (int r = 0; r < lines; ++r) std::memset(e.Store.Row(r), 10 + r % 200, kStoreColumns);
+    for (int r = 0; r < lines; ++r) std::memset(e.Picture.Store.Row(r), 10 + r % 200, kStoreColumns);
     e.State.LineCount = lines;
     e.State.SweepColumn = lines / 3;
     e.State.LinesInColumn = lines % 3;
-    e.DisplayBitmap.Fill(Rgb{200, 100, 50});
+    e.Picture.DisplayBitmap.Fill(Rgb{200, 100, 50});
   }
 
   bool StoreHoldsReceivedLines(int lines) const {
     for (int r = 0; r < lines; ++r) {
-      if (engine_->Store.Row(r)[0] != 10 + r % 200 || engine_->Store.Row(r)[1499] != 10 + r % 200) return false;
+      if (engine_->Picture.Store.Row(r)[0] != 10 + r % 200 || engine_->Picture.Store.Row(r)[1499] != 10 + r % 200) return false;
     }
     return true;
   }
@@ -105,7 +105,7 @@ class AutoSaveTest : public ::testing::Test {
 
 TEST_F(AutoSaveTest, SavesDataFileThenClearsForTheNextPicture) {
   Receive(10);
-  AutoSavePicture(*engine_);
+  engine_->SavePicture();
   ReceptionEngine& e = *engine_;
 
   const fs::path expectedPath = folder_ / "202403081530.orv";
@@ -128,15 +128,15 @@ TEST_F(AutoSaveTest, SavesDataFileThenClearsForTheNextPicture) {
   EXPECT_EQ(loaded->Row(9)[700], 19);
 
   // Store, counters and display cleared; automatic operation goes on.
-  for (int r = 0; r < kStoreRows; r += 113) ASSERT_EQ(e.Store.Row(r)[r % kStoreColumns], 0) << r;
-  EXPECT_EQ(e.Store.Row(9)[1499], 0);
+  for (int r = 0; r < kStoreRows; r += 113) ASSERT_EQ(e.Picture.Store.Row(r)[r % kStoreColumns], 0) << r;
+  EXPECT_EQ(e.Picture.Store.Row(9)[1499], 0);
   EXPECT_EQ(e.State.LineCount, 0);
   EXPECT_EQ(e.State.SweepColumn, 0);
   EXPECT_EQ(e.State.LinesInColumn, 0);
-  EXPECT_EQ(e.ZoomLevel, 0);
+  EXPECT_EQ(e.Picture.ZoomLevel, 0);
   EXPECT_EQ(e.State.PictureLoaded, 0);
-  EXPECT_EQ(e.DisplayBitmap.Pixel(0, 0), (Rgb{0, 0, 0}));
-  EXPECT_EQ(e.DisplayBitmap.Pixel(759, 499), (Rgb{0, 0, 0}));
+  EXPECT_EQ(e.Picture.DisplayBitmap.Pixel(0, 0), (Rgb{0, 0, 0}));
+  EXPECT_EQ(e.Picture.DisplayBitmap.Pixel(759, 499), (Rgb{0, 0, 0}));
   EXPECT_EQ(shows_, 1);
   EXPECT_EQ(e.State.AutoControlArmed, 1);
   EXPECT_EQ(e.State.AutoSaveArmed, 1);
@@ -162,7 +162,7 @@ class AutoSaveCollision : public AutoSaveTest, public ::testing::WithParamInterf
 TEST_P(AutoSaveCollision, SameMinuteNeverOverwrites) {
   for (const char* name : GetParam().Existing) std::ofstream(folder_ / name) << "earlier picture";
   Receive(4);
-  AutoSavePicture(*engine_);
+  engine_->SavePicture();
   ASSERT_EQ(saved_.size(), 1u);
   EXPECT_EQ(saved_[0].first, (folder_ / GetParam().Expected).string());
   EXPECT_EQ(fs::file_size(folder_ / GetParam().Expected), 11u + 4u * 1500u);
@@ -183,7 +183,7 @@ TEST_F(AutoSaveTest, EmptyWorkFolderMeansTheCurrentFolder) {
   fs::current_path(folder_);
   engine_->AutoSave.WorkFolder.clear();
   Receive(3);
-  AutoSavePicture(*engine_);
+  engine_->SavePicture();
   fs::current_path(before);
   ASSERT_EQ(saved_.size(), 1u);
   EXPECT_EQ(saved_[0].first, "202403081530.orv");
@@ -233,7 +233,7 @@ TEST_P(AutoSaveFailure, KeepsThePictureAndStopsAutomaticOperation) {
   {
     // 300 lines are 450 kB: the disk "fills" part-way through the lines.
     FileSizeLimit limit(GetParam() == FailureKind::WriteFails ? 100000 : RLIM_INFINITY);
-    AutoSavePicture(e);
+    e.SavePicture();
   }
 
   EXPECT_TRUE(saved_.empty());
@@ -247,7 +247,7 @@ TEST_P(AutoSaveFailure, KeepsThePictureAndStopsAutomaticOperation) {
   EXPECT_EQ(e.State.LineCount, 300);
   EXPECT_EQ(e.State.SweepColumn, 100);
   EXPECT_TRUE(StoreHoldsReceivedLines(300));
-  EXPECT_EQ(e.DisplayBitmap.Pixel(5, 5), (Rgb{200, 100, 50}));
+  EXPECT_EQ(e.Picture.DisplayBitmap.Pixel(5, 5), (Rgb{200, 100, 50}));
 
   // Automatic operation is off, and shown so.
   EXPECT_EQ(e.State.AutoSaveArmed, 0);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "display/Messages.h"
-#include "display/Progress.h"
-#include "display/TextPainter.h"
+#include "picture/Messages.h"
+#include "picture/Progress.h"
+#include "picture/TextPainter.h"
 
 namespace tarnwell::test {
 

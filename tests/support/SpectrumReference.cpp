@@ -5,8 +5,8 @@
 #include <numbers>
 #include <utility>
 
-#include "display/Draw.h"
-#include "display/Palette.h"
+#include "picture/Draw.h"
+#include "picture/Palette.h"
 
 namespace tarnwell::test {
 

@@ -4,7 +4,7 @@
 // the waterfall history shifted and painted pixel by pixel. The yardstick of
 // the monitor's tests and benchmark.
 
-#include "display/Bitmap24.h"
+#include "picture/Bitmap24.h"
 
 namespace tarnwell::test {
 

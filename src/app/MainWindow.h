@@ -1,0 +1,119 @@
+#pragma once
+// The main window: the receiver's controls laid out, connected to the
+// engine's handlers, and the engine's state (buttons, lamps, bitmaps) shown
+// after every event, every processing pass and before every event pass of a
+// long operation. The running receiver (engine, capture device, settings
+// file) is the ReceiverController it owns. Main thread only. Geometry in
+// client pixels.
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/ReceiverController.h"
+#include "display/ReceiveControls.h"
+#include "picture/Progress.h"
+#include "picture/QtMessages.h"
+#include "picture/QtTextPainter.h"
+#include "reception/ReceiverState.h"
+
+class QAbstractButton;
+class QComboBox;
+class QFrame;
+class QMouseEvent;
+class QPushButton;
+
+namespace tarnwell {
+
+class BitmapView;
+class TForm2;
+class TForm4;
+class TForm9;
+
+struct MainWindowOptions : ReceiverOptions {
+  // Answers questions and shows errors instead of message boxes (tests).
+  Messages* MessagesOverride = nullptr;
+};
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kClientWidth = 888;
+  static constexpr int kClientHeight = 551;
+
+  explicit TForm1(MainWindowOptions options = {}, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  ReceiverController& Controller() { return *controller_; }
+  ReceptionEngine& Engine() { return controller_->Engine(); }
+  // The progress window that long operations show; null falls back to none.
+  void SetProgressWindow(TForm2* progress);
+
+  // The capture device, as the controller runs it.
+  void OpenCaptureDevice() { controller_->OpenCaptureDevice(); }
+  void CloseCaptureDevice() { controller_->CloseCaptureDevice(); }
+  bool CaptureOpen() const { return controller_->CaptureOpen(); }
+  const AudioSource* CaptureSource() const { return controller_->CaptureSource(); }
+
+  // Every activation: the first one reports a failed start-up and closes.
+  void FormActivate();
+  bool ClosedForStartupError() const { return closedForStartupError_; }
+
+  // Shows the engine's state: buttons, lamps, captions, combo selections.
+  void RefreshFromEngine();
+
+ signals:
+  void Closed();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildControls();
+  void ConnectControls();
+
+  // Runs a handler unless a long operation is under way, then shows the
+  // state. Input during an operation only brings the progress window back.
+  void Handle(const std::function<void()>& handler);
+
+  // The auto-save settings dialog; true when the operator accepted it.
+  bool AskAutoSaveSettings();
+  void OpenDetailSettings();
+  void OpenDeviceDialog();
+
+  void ShowLamp(QFrame* lamp, Lamp colour, Lamp& shown);
+
+  Messages* messages_;
+  std::unique_ptr<ReceiverController> controller_;
+  QtMessages qtMessages_;
+  QtTextPainter qtTextPainter_;
+  Messages* messagesOverride_;
+  bool closedForStartupError_ = false;
+
+  std::array<QAbstractButton*, static_cast<int>(Button::Count)> buttons_{};
+  QComboBox* comboBox5_ = nullptr;
+  QComboBox* comboBox4_ = nullptr;
+  QPushButton* bitBtn1_ = nullptr;
+  QPushButton* button8_ = nullptr;
+  BitmapView* image1_ = nullptr;
+  BitmapView* image3_ = nullptr;
+  QFrame* panel2_ = nullptr;
+  QFrame* panel3_ = nullptr;
+  QFrame* panel8_ = nullptr;
+  Lamp shownPanel2_ = Lamp::Black;
+  Lamp shownPanel3_ = Lamp::Black;
+  Lamp shownPanel8_ = Lamp::Black;
+  std::string shownButton8Caption_ = "縦表示";
+
+  TForm4* detailDialog_ = nullptr;
+  TForm9* deviceDialog_ = nullptr;
+};
+
+}  // namespace tarnwell

@@ -1,0 +1,118 @@
+#include "app/ReceiverController.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+#include "reception/AudioSources.h"
+
+namespace tarnwell {
+
+namespace {
+
+constexpr char kDeviceOpenError[] = "録音デバイスをオープンできないためプログラムの実行ができません";
+constexpr char kBufferError[] = "バッファを確保できないためプログラムの実行ができません";
+
+std::string RecordingOpenError(const std::string& path, const std::string& reason) {
+  std::string text = "録音ファイル " + path + " を読み込めないためプログラムの実行ができません";
+  if (!reason.empty()) text += "\n" + reason;
+  return text;
+}
+
+}  // namespace
+
+ReceiverController::ReceiverController(ReceiverOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), engine_(std::make_unique<ReceptionEngine>()) {}
+
+ReceiverController::~ReceiverController() {
+  // The device first, so that no buffer is processed once the engine is gone.
+  CloseCaptureDevice();
+}
+
+StoredSettings ReceiverController::LoadSettings() {
+  if (options_.SettingsPath == "-") return StoredSettings{};
+  settingsPath_ = options_.SettingsPath.empty() ? SettingsPathForThisProgram() : options_.SettingsPath;
+  const StoredSettings stored = tarnwell::LoadSettings(settingsPath_);
+  ReceptionEngine& e = *engine_;
+  ApplySettings(stored, e.Settings, e.AutoSave.WorkFolder);
+  // A stored device that has gone away opens the standard input instead of
+  // ending the program at start-up.
+  if (options_.InputPath.empty() && !options_.MakeSource)
+    e.Settings.WaveDeviceIndex = UsableDeviceIndex(e.Settings.WaveDeviceIndex, InputDeviceNames().size());
+  e.DeriveLineParameters();
+  return stored;
+}
+
+void ReceiverController::SaveSettings(int formX, int formY) {
+  if (settingsPath_.empty() || settingsSaved_) return;
+  settingsSaved_ = true;
+  ReceptionEngine& e = *engine_;
+  const auto result = tarnwell::SaveSettings(settingsPath_, CollectSettings(e.Settings, e.AutoSave.WorkFolder, formX, formY));
+  if (!result.Ok) {
+    e.Window.MessagesSeam->Beep();
+    e.Window.MessagesSeam->Error(SaveErrorText(result));
+  }
+}
+
+std::unique_ptr<AudioSource> ReceiverController::MakeAudioSource() {
+  if (options_.MakeSource) return options_.MakeSource();
+  if (!options_.InputPath.empty()) return MakeFileSource(options_.InputPath, options_.InputSpeed);
+  return MakeDeviceSource(engine_->Settings.WaveDeviceIndex);
+}
+
+void ReceiverController::OpenCaptureDevice() {
+  if (CaptureOpen()) return;
+  ReceiverState& s = engine_->State;
+  if (!cycle_.Open()) {
+    s.StartupErrorPending = 1;
+    s.StartupErrorText = kBufferError;
+    return;
+  }
+  s.NextBufferIndex = 0;
+  source_ = MakeAudioSource();
+  std::string reason;
+  if (source_ && source_->Start(cycle_, [this] { NotifyBufferReady(); }, reason)) return;
+  source_.reset();
+  cycle_.Close();
+  s.StartupErrorPending = 1;
+  s.StartupErrorText = options_.InputPath.empty() || options_.MakeSource ? std::string(kDeviceOpenError)
+                                                                          : RecordingOpenError(options_.InputPath, reason);
+}
+
+void ReceiverController::CloseCaptureDevice() {
+  if (!source_ && !cycle_.IsOpen()) return;
+  if (source_) {
+    source_->Stop();
+    source_.reset();
+  }
+  cycle_.Close();
+  engine_->State.NextBufferIndex = 0;
+}
+
+// Called by the audio source for every completed buffer; the pass itself
+// runs later from the event loop, never inside the source's delivery.
+void ReceiverController::NotifyBufferReady() {
+  QMetaObject::invokeMethod(this, &ReceiverController::ProcessBuffer, Qt::QueuedConnection);
+}
+
+void ReceiverController::ProcessBuffer() {
+  // Long operations inside a pass let events through; a notification that
+  // arrives then must not start a second pass inside the first. The loop
+  // below takes its buffer instead, so every buffer is processed once, in
+  // rotation order, however the notifications were bunched or skipped.
+  if (inPass_) return;
+  inPass_ = true;
+  while (cycle_.IsOpen()) {
+    const std::int16_t* buffer = cycle_.NextCompleted();
+    if (buffer == nullptr) break;
+    std::copy_n(buffer, kBufferSamples, passSamples_.begin());
+    cycle_.HandBack();
+    engine_->State.NextBufferIndex = cycle_.NextBufferIndex();
+    if (options_.PassTap) options_.PassTap(passSamples_.data(), kBufferSamples);
+    engine_->ProcessSamples(passSamples_.data());
+    if (AfterPass) AfterPass();
+  }
+  inPass_ = false;
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,79 @@
+#pragma once
+// The running receiver behind the main window: it owns the ReceptionEngine,
+// the capture device (the cycle of buffers and the audio source feeding it)
+// and the settings file. It runs one processing pass per completed capture
+// buffer, in rotation order, and tells the window after each pass. Main
+// thread only: every audio source here delivers on the main thread.
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/ReceptionEngine.h"
+#include "reception/AudioSource.h"
+#include "reception/CaptureCycle.h"
+#include "settings/SettingsFile.h"
+
+namespace tarnwell {
+
+struct ReceiverOptions {
+  // A recording played instead of the sound card, at `InputSpeed` times real time.
+  std::string InputPath;
+  double InputSpeed = 1.0;
+  // Makes the audio source instead of the sound card or InputPath (tests).
+  std::function<std::unique_ptr<AudioSource>()> MakeSource;
+  // Sees the samples of every pass, in pass order, before the engine does.
+  std::function<void(const std::int16_t* samples, int count)> PassTap;
+  // The settings file; empty means the program's own (beside the executable
+  // or in the user's configuration folder). "-" means none (tests).
+  std::string SettingsPath;
+};
+
+class ReceiverController : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ReceiverController(ReceiverOptions options, QObject* parent = nullptr);
+  ~ReceiverController() override;
+
+  ReceptionEngine& Engine() { return *engine_; }
+
+  // Reads the settings file into the engine; returns the stored window
+  // position. Without a settings file, the defaults.
+  StoredSettings LoadSettings();
+  // Writes the settings file once; later calls do nothing. A file that cannot
+  // be written is reported through the engine's message seam.
+  void SaveSettings(int formX, int formY);
+
+  void OpenCaptureDevice();
+  void CloseCaptureDevice();
+  bool CaptureOpen() const { return source_ != nullptr && cycle_.IsOpen(); }
+  // The running audio source, null while the device is closed.
+  const AudioSource* CaptureSource() const { return source_.get(); }
+
+  // Runs a pass over every completed buffer, in rotation order; a call made
+  // while a pass runs returns at once (the running loop picks the buffer up).
+  void ProcessBuffer();
+
+  // Told after every pass, so that the window can show the new state.
+  std::function<void()> AfterPass;
+
+ private:
+  std::unique_ptr<AudioSource> MakeAudioSource();
+  void NotifyBufferReady();
+
+  ReceiverOptions options_;
+  std::unique_ptr<ReceptionEngine> engine_;
+  CaptureCycle cycle_;
+  std::unique_ptr<AudioSource> source_;
+  std::array<std::int16_t, kBufferSamples> passSamples_{};
+  bool inPass_ = false;
+  std::string settingsPath_;
+  bool settingsSaved_ = false;
+};
+
+}  // namespace tarnwell

@@ -1,0 +1,38 @@
+#include "app/ReceptionEngine.h"
+
+#include <algorithm>
+
+#include "reception/Demodulator.h"
+#include "reception/LineAssembler.h"
+
+namespace tarnwell {
+
+ReceptionEngine::ReceptionEngine() {
+  InitialiseReceiverState(State);
+  DeriveLineParameters();
+  std::fill(std::begin(State.PrevRotated), std::end(State.PrevRotated), std::uint8_t{0});
+  ToneDetector::Setup(State);
+  Spectrum.BuildTables();
+  SpectrumBitmap.Fill(Rgb{0, 0, 0});
+  Sweep.OnEndOfSweep = [this] { Controls.EndOfSweep(); };
+  Controls.SavePicture = [this] { SavePicture(); };
+}
+
+ReceptionEngine::~ReceptionEngine() = default;
+
+void ReceptionEngine::ProcessSamples(const std::int16_t* samples) {
+  for (int n = 0; n < kBufferSamples; ++n) State.Work[n] = static_cast<double>(samples[n]);
+  Demodulator::Process(State);
+  ToneDetector::Process(State, Settings.ToneDetectTime, *this);
+  if (LineAssembler::Process(State, Settings) && State.Sweeping) {
+    Sweep.HandOver(State.LineBuffer);
+  }
+  if (State.SpectrumOn) Spectrum.Update();
+}
+
+void ReceptionEngine::SavePicture() { AutoSavePicture(State, Picture, Controls, Window, AutoSave); }
+
+void ReceptionEngine::StartAction() { Controls.AutomaticStart(); }
+void ReceptionEngine::StopAction() { Controls.AutomaticStop(); }
+
+}  // namespace tarnwell

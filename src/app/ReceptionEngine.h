@@ -1,0 +1,61 @@
+#pragma once
+// The whole receiver without windows: every subsystem put together. It owns
+// the reception state and settings, the received picture, the spectrum
+// bitmap, the sweep display, the spectrum monitor, the receive controls and
+// the auto-save options, and runs ProcessSamples, the processing pass over
+// one capture buffer. The program, the command-line decoder and the tests
+// each make their own. Main thread only (or one thread per receiver), never
+// locked.
+
+#include <cstdint>
+
+#include "display/ReceiveControls.h"
+#include "display/ReceivedPicture.h"
+#include "display/SpectrumMonitor.h"
+#include "display/SweepDisplay.h"
+#include "picture/Bitmap24.h"
+#include "picture/Dimensions.h"
+#include "picture/Seams.h"
+#include "reception/ReceiverState.h"
+#include "reception/ToneDetector.h"
+#include "storage/AutoSave.h"
+
+namespace tarnwell {
+
+class ReceptionEngine : private ToneActions {
+ public:
+  ReceptionEngine();
+  ReceptionEngine(const ReceptionEngine&) = delete;
+  ReceptionEngine& operator=(const ReceptionEngine&) = delete;
+  ~ReceptionEngine() override;
+
+  // RpmDivider and SyncWindow from the two combo-box selections in Settings.
+  void DeriveLineParameters() { tarnwell::DeriveLineParameters(State, Settings); }
+
+  // One processing pass over kBufferSamples samples: demodulate, control
+  // tones, line assembly and hand-over, spectrum. Never throws, allocates
+  // nothing.
+  void ProcessSamples(const std::int16_t* samples);
+
+  // Saves the finished picture by the auto-save options and clears for the
+  // next one (what the stop signal and the end of the sweep run).
+  void SavePicture();
+
+  ReceiverState State;
+  ReceptionSettings Settings;
+  // The window layer; silent until the program sets it.
+  Seams Window;
+  ReceivedPicture Picture{State, Window};
+  Bitmap24 SpectrumBitmap{kSpectrumWidth, kSpectrumHeight};
+  AutoSaveOptions AutoSave;
+
+  SweepDisplay Sweep{State, Picture, Window};
+  SpectrumMonitor Spectrum{State, SpectrumBitmap, Window};
+  ReceiveControls Controls{State, Settings, Picture, Sweep, Window};
+
+ private:
+  void StartAction() override;
+  void StopAction() override;
+};
+
+}  // namespace tarnwell

@@ -1,0 +1,5 @@
+# The main window and the controller of the capture device and settings.
+target_sources(tarnwell_ui PRIVATE
+  src/app/MainWindow.cpp
+  src/app/ReceiverController.cpp
+)

@@ -1,0 +1,35 @@
+#include "display/ReceivedPicture.h"
+
+#include <cstring>
+
+namespace tarnwell {
+
+void ReceivedPicture::Clear(bool alsoWorkPlane, int firstStep) {
+  Progress& progress = *seams_.ProgressSeam;
+  // Whole rows at a time, with events let through after each: the window and
+  // the capture stay live and the clear takes milliseconds.
+  for (int r = 0; r < kStoreRows; ++r) {
+    std::memset(Store.Row(r), 0, kStoreColumns);
+    if (alsoWorkPlane) std::memset(Store.WorkRow(r), 0, kStoreColumns);
+    progress.LetEventsThrough();
+    if (r % 114 == 0) progress.Step(firstStep + r * (100 - firstStep) / kStoreRows);
+  }
+  progress.SetText("画面初期化中...");
+  progress.Step(100);
+
+  s_.SweepColumn = 0;
+  s_.LinesInColumn = 0;
+  s_.LineCount = 0;
+  s_.PictureLoaded = 0;
+  ZoomLevel = 0;
+
+  DisplayBitmap.Fill(Rgb{0, 0, 0});
+  Show();
+}
+
+void ReceivedPicture::ResetUprightView() {
+  UprightView = false;
+  UprightOffset = 0;
+}
+
+}  // namespace tarnwell

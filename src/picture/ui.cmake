@@ -1,0 +1,7 @@
+# Window implementations of the picture seams.
+target_sources(tarnwell_ui PRIVATE
+  src/picture/BitmapView.cpp
+  src/picture/ProgressWindow.cpp
+  src/picture/QtMessages.cpp
+  src/picture/QtTextPainter.cpp
+)

@@ -1,0 +1,461 @@
+// The main window: its controls against the layout, the first activation
+// after a failed start-up, the processing passes driven by a fake audio
+// source, and the wiring of the controls to the engine.
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "support/WindowTestSupport.h"
+#include "app/ReceptionEngine.h"
+
+using namespace tarnwell;
+using tarnwell::test::FakeSource;
+using tarnwell::test::RecordingMessages;
+using tarnwell::test::SourceProbe;
+
+namespace {
+
+// A main window fed by a FakeSource, recording every pass's samples.
+struct Harness {
+  explicit Harness(bool sourceStarts = true, std::string inputPath = {}) {
+    probe.startSucceeds = sourceStarts;
+    MainWindowOptions options;
+    options.SettingsPath = "-";  // never touch a real settings file
+    if (inputPath.empty()) {
+      options.MakeSource = [this] { return std::make_unique<FakeSource>(probe); };
+    } else {
+      options.InputPath = std::move(inputPath);
+    }
+    options.PassTap = [this](const std::int16_t* samples, int count) {
+      ++passDepth;
+      maxPassDepth = std::max(maxPassDepth, passDepth);
+      tapped.insert(tapped.end(), samples, samples + count);
+      if (duringPass) duringPass();
+      --passDepth;
+    };
+    options.MessagesOverride = &messages;
+    window = std::make_unique<TForm1>(std::move(options));
+  }
+
+  ReceptionEngine& Engine() { return window->Engine(); }
+  template <typename T = QWidget>
+  T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
+
+  // The tapped samples are exactly the first `buffers` buffers delivered.
+  bool TappedInOrder(int buffers) const {
+    if (tapped.size() != static_cast<std::size_t>(buffers) * kBufferSamples) return false;
+    for (std::size_t i = 0; i < tapped.size(); ++i)
+      if (tapped[i] != static_cast<std::int16_t>(i % 30000)) return false;
+    return true;
+  }
+
+  SourceProbe probe;
+  RecordingMessages messages;
+  std::vector<std::int16_t> tapped;
+  std::function<void()> duringPass;
+  int passDepth = 0;
+  int maxPassDepth = 0;
+  std::unique_ptr<TForm1> window;
+};
+
+QString CaptionOf(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  return QString();
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void layout_data();
+  void layout();
+  void windowAndStartState();
+  void firstActivation_data();
+  void firstActivation();
+  void unreadableRecordingNamesTheFile();
+  void passes_data();
+  void passes();
+  void notificationsAfterCloseChangeNothing();
+  void passThatLetsEventsThroughDoesNotNest();
+  void receiveButtonsReachTheEngine();
+  void comboBoxesSetTheSyncWindow();
+  void spectrumClick_data();
+  void spectrumClick();
+  void displayShowsTheEngineBitmap();
+  void lampsFollowTheirOwnState();
+  void enterPressesTheExitButton();
+};
+
+void MainWindowTest::layout_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("geometry");  // width -1: sized by its text
+  QTest::addColumn<QString>("caption");
+  auto row = [](const char* name, int x, int y, int w, int h, const char* caption) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << QString::fromUtf8(caption);
+  };
+  row("ScrollBox1", 5, 8, 764, 504, "");
+  row("Image1", 0, 0, 760, 500, "");
+  row("Panel7", 776, 8, 102, 108, "");
+  row("Image3", 1, 1, 100, 106, "");
+  row("GroupBox2", 775, 122, 105, 193, "受信操作");
+  row("Button2", 8, 24, 89, 33, "掃　　 引");
+  row("Button3", 8, 64, 89, 33, "自動制御");
+  row("SpeedButton3", 8, 104, 89, 33, "自動保存");
+  row("SpeedButton1", 8, 144, 89, 33, "同　　　期");
+  row("GroupBox1", 775, 321, 105, 129, "パラメータ");
+  row("Label3", 11, 16, -1, -1, "回転速度");
+  row("ComboBox5", 24, 30, 73, 20, "");
+  row("Label1", 11, 53, -1, -1, "同期信号長");
+  row("ComboBox4", 24, 68, 73, 20, "");
+  row("SpeedButton2", 8, 94, 25, 25, "");
+  row("Button9", 39, 94, 60, 25, "詳細設定");
+  row("Panel1", 776, 456, 105, 57, "");
+  row("Label2", 16, 6, -1, -1, "同期検出");
+  row("Panel2", 72, 8, 17, 9, "");
+  row("Label4", 16, 22, -1, -1, "同期補足");
+  row("Panel3", 72, 24, 17, 9, "");
+  row("Label15", 16, 38, -1, -1, "制御信号");
+  row("Panel8", 72, 40, 17, 9, "");
+  row("Button4", 8, 520, 90, 25, "データ読込");
+  row("Button5", 104, 520, 90, 25, "データ保存");
+  row("Button6", 200, 520, 90, 25, "画像保存");
+  row("Button7", 296, 520, 90, 25, "印刷");
+  row("Button1", 392, 520, 90, 25, "画面消去");
+  row("Button8", 488, 520, 90, 25, "縦表示");
+  row("Button11", 584, 520, 90, 25, "XY反転");
+  row("Button10", 680, 520, 90, 25, "色処理");
+  row("BitBtn1", 776, 520, 105, 25, "終　　　　了");
+}
+
+void MainWindowTest::layout() {
+  QFETCH(QString, name);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, caption);
+  Harness h;
+  auto* w = h.window->findChild<QWidget*>(name);
+  QVERIFY2(w != nullptr, qPrintable(name));
+  QCOMPARE(w->pos(), geometry.topLeft());
+  if (geometry.width() >= 0) QCOMPARE(w->size(), geometry.size());
+  QCOMPARE(CaptionOf(w), caption);
+}
+
+void MainWindowTest::windowAndStartState() {
+  Harness h;
+  TForm1& w = *h.window;
+  QCOMPARE(w.windowTitle(), QStringLiteral("Tarnwell"));
+  QCOMPARE(w.minimumSize(), QSize(888, 551));
+  QCOMPARE(w.maximumSize(), QSize(888, 551));
+  QCOMPARE(w.font().pixelSize(), 12);
+  QCOMPARE(w.font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+  // The stand-in faces really carry the Japanese captions.
+  QVERIFY(QFontMetrics(w.font()).inFontUcs4(U'掃'));
+  QVERIFY(QFontMetrics(w.font()).inFontUcs4(U'ゴ'));
+
+  auto* button2 = h.Find<QPushButton>("Button2");
+  QVERIFY(button2->font().bold());
+  QCOMPARE(button2->font().pixelSize(), 15);
+  QCOMPARE(button2->palette().color(QPalette::ButtonText), QColor(Qt::red));
+  for (const char* name : {"Button2", "Button3", "SpeedButton3", "SpeedButton1"}) {
+    auto* toggle = h.Find<QPushButton>(name);
+    QVERIFY2(toggle->isCheckable(), name);
+    QCOMPARE(toggle->font().pixelSize(), 15);
+  }
+  QVERIFY(h.Find<QPushButton>("BitBtn1")->isDefault());
+  QVERIFY(h.Find<QPushButton>("SpeedButton2")->text().isEmpty());
+  QVERIFY(!h.Find<QPushButton>("SpeedButton2")->icon().isNull());
+
+  auto* rpm = h.Find<QComboBox>("ComboBox5");
+  auto* sync = h.Find<QComboBox>("ComboBox4");
+  QVERIFY(!rpm->isEditable() && !sync->isEditable());
+  QCOMPARE(rpm->count(), 2);
+  QCOMPARE(rpm->itemText(1), QStringLiteral("60 rpm"));
+  QCOMPARE(rpm->currentIndex(), 0);
+  QCOMPARE(sync->count(), 10);
+  QCOMPARE(sync->itemText(0), QStringLiteral("8 msec"));
+  QCOMPARE(sync->itemText(9), QStringLiteral("50 msec"));
+  QCOMPARE(sync->currentIndex(), 3);
+  QCOMPARE(h.Engine().State.SyncWindow, 160);
+
+  // Sync down, auto save disabled, everything else up and enabled.
+  QVERIFY(h.Find<QPushButton>("SpeedButton1")->isChecked());
+  QVERIFY(!h.Find<QPushButton>("SpeedButton3")->isEnabled());
+  for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "Button7", "Button8",
+                           "Button9", "Button10", "Button11", "SpeedButton1", "SpeedButton2", "BitBtn1"}) {
+    QVERIFY2(h.Find<QPushButton>(name)->isEnabled(), name);
+  }
+  for (const char* name : {"Button2", "Button3", "SpeedButton3"}) QVERIFY2(!h.Find<QPushButton>(name)->isChecked(), name);
+
+  // Display and monitor black, capture running.
+  for (const char* name : {"Image1", "Image3"}) {
+    const QImage shot = h.Find(name)->grab().toImage();
+    QVERIFY2(!shot.isNull(), name);
+    QCOMPARE(shot.pixelColor(0, 0), QColor(Qt::black));
+    QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::black));
+    QCOMPARE(shot.pixelColor(shot.width() - 1, shot.height() - 1), QColor(Qt::black));
+  }
+  QVERIFY(w.CaptureOpen());
+  QCOMPARE(h.probe.starts, 1);
+  QCOMPARE(h.Engine().State.StartupErrorPending, 0);
+}
+
+void MainWindowTest::firstActivation_data() {
+  QTest::addColumn<bool>("sourceStarts");
+  QTest::newRow("start-up failed") << false;
+  QTest::newRow("start-up succeeded") << true;
+}
+
+void MainWindowTest::firstActivation() {
+  QFETCH(bool, sourceStarts);
+  Harness h(sourceStarts);
+  TForm1& w = *h.window;
+  QCOMPARE(w.CaptureOpen(), sourceStarts);
+  QVERIFY(h.messages.errors.isEmpty());  // nothing is shown before the activation
+
+  w.show();
+  QTRY_COMPARE(h.Engine().State.FirstActivationDone, std::uint8_t{1});
+  QTest::qWait(20);
+  QCOMPARE(w.ClosedForStartupError(), !sourceStarts);
+  if (sourceStarts) {
+    QVERIFY(w.isVisible());
+    QCOMPARE(h.messages.beeps, 0);
+    QVERIFY(h.messages.errors.isEmpty());
+  } else {
+    QVERIFY(!w.isVisible());
+    QCOMPARE(h.messages.beeps, 1);
+    QCOMPARE(h.messages.errors,
+             QStringList{QStringLiteral("録音デバイスをオープンできないためプログラムの実行ができません")});
+  }
+
+  // Later activations show nothing.
+  w.show();
+  w.activateWindow();
+  QTest::qWait(20);
+  w.FormActivate();
+  QCOMPARE(h.messages.errors.size(), sourceStarts ? 0 : 1);
+  QCOMPARE(h.messages.beeps, sourceStarts ? 0 : 1);
+  QVERIFY(w.isVisible());
+}
+
+void MainWindowTest::unreadableRecordingNamesTheFile() {
+  const std::string path = "/nonexistent/folder/chart.wav";
+  Harness h(true, path);
+  QVERIFY(!h.window->CaptureOpen());
+  QCOMPARE(h.Engine().State.StartupErrorPending, 1);
+  QVERIFY(QString::fromStdString(h.Engine().State.StartupErrorText).contains(QString::fromStdString(path)));
+  h.window->CloseCaptureDevice();  // nothing open: nothing happens
+  QVERIFY(!h.window->CaptureOpen());
+}
+
+void MainWindowTest::passes_data() {
+  QTest::addColumn<QList<int>>("batches");  // buffers delivered before the loop runs
+  QTest::newRow("three together") << QList<int>{3};
+  QTest::newRow("one at a time") << QList<int>{1, 1, 1};
+  QTest::newRow("past buffer 31 to buffer 0") << QList<int>{32, 2};
+  QTest::newRow("many rotations") << QList<int>{20, 30, 25, 31};
+}
+
+void MainWindowTest::passes() {
+  QFETCH(QList<int>, batches);
+  Harness h;
+  int total = 0;
+  for (int count : batches) {
+    h.probe.DeliverBuffers(count);
+    total += count;
+    QCoreApplication::processEvents();
+    QVERIFY(h.TappedInOrder(total));
+  }
+  QCOMPARE(h.Engine().State.NextBufferIndex, total % kBufferCount);
+  QCOMPARE(h.probe.cycle->CompletedCount(), 0);
+  QCOMPARE(h.probe.cycle->LostSamples(), std::uint64_t{0});
+}
+
+void MainWindowTest::notificationsAfterCloseChangeNothing() {
+  Harness h;
+  const auto lateNotification = h.probe.bufferReady;
+  h.probe.DeliverBuffers(2);  // their notifications wait in the queue
+  h.window->CloseCaptureDevice();
+  QVERIFY(!h.window->CaptureOpen());
+  QCOMPARE(h.probe.stops, 1);
+  QVERIFY(h.probe.destroyed);
+
+  lateNotification();
+  QCoreApplication::processEvents();
+  QVERIFY(h.tapped.empty());
+  QCOMPARE(h.Engine().State.NextBufferIndex, 0);
+  QVERIFY(std::all_of(std::begin(h.Engine().State.Work), std::end(h.Engine().State.Work),
+                      [](double v) { return v == 0.0; }));
+
+  // Closing twice is harmless; opening again starts from buffer 0.
+  h.window->CloseCaptureDevice();
+  h.window->OpenCaptureDevice();
+  QVERIFY(h.window->CaptureOpen());
+  QCOMPARE(h.probe.starts, 2);
+  h.probe.nextSample = 0;
+  h.probe.DeliverBuffers(1);
+  QCoreApplication::processEvents();
+  QVERIFY(h.TappedInOrder(1));
+}
+
+void MainWindowTest::passThatLetsEventsThroughDoesNotNest() {
+  Harness h;
+  bool delivered = false;
+  h.duringPass = [&] {
+    // Like a long operation inside a pass: more buffers complete and their
+    // notifications arrive while events are let through.
+    if (delivered) return;
+    delivered = true;
+    h.probe.DeliverBuffers(2);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QVERIFY(h.tapped.size() == static_cast<std::size_t>(kBufferSamples));  // no pass ran inside
+  };
+  h.probe.DeliverBuffers(1);
+  QCoreApplication::processEvents();
+  QCOMPARE(h.maxPassDepth, 1);
+  QVERIFY(h.TappedInOrder(3));
+  QCOMPARE(h.Engine().State.NextBufferIndex, 3);
+}
+
+void MainWindowTest::receiveButtonsReachTheEngine() {
+  Harness h;
+  h.window->show();
+  const ReceiverState& s = h.Engine().State;
+  auto* button2 = h.Find<QPushButton>("Button2");
+  auto* button3 = h.Find<QPushButton>("Button3");
+  auto* speedButton3 = h.Find<QPushButton>("SpeedButton3");
+  auto* speedButton1 = h.Find<QPushButton>("SpeedButton1");
+
+  // Sweep on an empty display: starts without a question, locks the picture buttons.
+  QTest::mouseClick(button2, Qt::LeftButton);
+  QCOMPARE(s.Sweeping, 1);
+  QVERIFY(button2->isChecked());
+  QVERIFY(!h.Find<QPushButton>("Button1")->isEnabled());
+  QVERIFY(!h.Find<QPushButton>("Button4")->isEnabled());
+  QVERIFY(h.messages.questions.isEmpty());
+  QTest::mouseClick(button2, Qt::LeftButton);
+  QCOMPARE(s.Sweeping, 0);
+  QVERIFY(!button2->isChecked());
+  QVERIFY(h.Find<QPushButton>("Button1")->isEnabled());
+
+  // Auto control enables auto save; auto save without its dialog springs back up.
+  QTest::mouseClick(button3, Qt::LeftButton);
+  QCOMPARE(s.AutoControlArmed, 1);
+  QVERIFY(button3->isChecked());
+  QVERIFY(speedButton3->isEnabled());
+  QTest::mouseClick(speedButton3, Qt::LeftButton);
+  QCOMPARE(s.AutoSaveArmed, 0);
+  QVERIFY(!speedButton3->isChecked());
+  QTest::mouseClick(button3, Qt::LeftButton);
+  QCOMPARE(s.AutoControlArmed, 0);
+  QVERIFY(!speedButton3->isEnabled());
+
+  // Sync off and on again.
+  QTest::mouseClick(speedButton1, Qt::LeftButton);
+  QCOMPARE(s.SyncEnabled, 0);
+  QVERIFY(!speedButton1->isChecked());
+  QTest::mouseClick(speedButton1, Qt::LeftButton);
+  QCOMPARE(s.SyncEnabled, 1);
+  QVERIFY(speedButton1->isChecked());
+
+  // Clear screen on an empty display asks nothing.
+  QTest::mouseClick(h.Find<QPushButton>("Button1"), Qt::LeftButton);
+  QVERIFY(h.messages.questions.isEmpty());
+  QVERIFY(h.window->isVisible());
+}
+
+void MainWindowTest::comboBoxesSetTheSyncWindow() {
+  Harness h;
+  h.Find<QComboBox>("ComboBox5")->setCurrentIndex(1);
+  QCOMPARE(h.Engine().State.RpmDivider, 2);
+  QCOMPARE(h.Engine().State.SyncWindow, 80);
+  h.Find<QComboBox>("ComboBox4")->setCurrentIndex(0);
+  QCOMPARE(h.Engine().State.SyncWindow, 32);
+  h.Find<QComboBox>("ComboBox5")->setCurrentIndex(0);
+  QCOMPARE(h.Engine().State.SyncWindow, 64);
+}
+
+void MainWindowTest::spectrumClick_data() {
+  QTest::addColumn<int>("button");
+  QTest::addColumn<bool>("stopped");
+  QTest::newRow("left stops") << int(Qt::LeftButton) << true;
+  QTest::newRow("right ignored") << int(Qt::RightButton) << false;
+}
+
+void MainWindowTest::spectrumClick() {
+  QFETCH(int, button);
+  QFETCH(bool, stopped);
+  Harness h;
+  h.window->show();
+  QWidget* image3 = h.Find("Image3");
+  QTest::mouseClick(image3, Qt::MouseButton(button), {}, QPoint(50, 50));
+  QCOMPARE(h.Engine().State.SpectrumOn, stopped ? 0 : 1);
+  // The stop notice is drawn into the bitmap and shown.
+  const QImage shot = image3->grab().toImage();
+  QCOMPARE(shot.pixelColor(99, 104) == QColor(Qt::red) || shot.pixelColor(99, 104) == QColor(Qt::white), stopped);
+}
+
+void MainWindowTest::displayShowsTheEngineBitmap() {
+  Harness h;
+  ReceptionEngine& e = h.Engine();
+  e.Picture.DisplayBitmap.FillRect(100, 200, 110, 205, Rgb{10, 200, 30});
+  e.Window.ShowDisplay();
+  const QImage shot = h.Find("Image1")->grab().toImage();
+  QCOMPARE(shot.pixelColor(100, 200), QColor(10, 200, 30));
+  QCOMPARE(shot.pixelColor(109, 204), QColor(10, 200, 30));
+  QCOMPARE(shot.pixelColor(110, 204), QColor(Qt::black));
+  QCOMPARE(shot.pixelColor(100, 199), QColor(Qt::black));
+}
+
+void MainWindowTest::lampsFollowTheirOwnState() {
+  Harness h;
+  ReceiverState& s = h.Engine().State;
+  s.Panel2 = Lamp::Lime;
+  s.Panel3 = Lamp::Yellow;
+  s.Panel8 = Lamp::Red;
+  h.window->RefreshFromEngine();
+  auto colour = [&](const char* name) { return h.Find<QFrame>(name)->palette().color(QPalette::Window); };
+  QCOMPARE(colour("Panel2"), QColor(0, 255, 0));
+  QCOMPARE(colour("Panel3"), QColor(255, 255, 0));
+  QCOMPARE(colour("Panel8"), QColor(255, 0, 0));
+  s.Panel2 = Lamp::Black;
+  h.window->RefreshFromEngine();
+  QCOMPARE(colour("Panel2"), QColor(0, 0, 0));
+}
+
+void MainWindowTest::enterPressesTheExitButton() {
+  Harness h;
+  TForm1& w = *h.window;
+  QSignalSpy closed(&w, &TForm1::Closed);
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  // Enter on a focused command button presses that button, not the exit.
+  auto* button4 = h.Find<QPushButton>("Button4");
+  button4->setFocus();
+  QTest::keyClick(button4, Qt::Key_Return);
+  QCOMPARE(closed.count(), 0);
+  QVERIFY(w.isVisible());
+  // Anywhere else Enter presses the exit button.
+  auto* combo = h.Find<QComboBox>("ComboBox4");
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Return);
+  QCOMPARE(closed.count(), 1);
+  QVERIFY(!w.isVisible());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
