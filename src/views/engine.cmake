@@ -1,1 +1,4 @@
-# Sources of this subsystem: list each file explicitly.
+# View engine sources: list each file explicitly.
+target_sources(tarnwell_engine PRIVATE
+  src/views/RedrawView.cpp
+)
