@@ -6,6 +6,7 @@
 #include <random>
 
 #include "display/ReceivedPicture.h"
+#include "picture/Palette.h"
 #include "picture/Progress.h"
 #include "views/RedrawView.h"
 
