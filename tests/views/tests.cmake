@@ -1,4 +1,5 @@
 # View engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/views/RedrawViewTest.cpp
+  tests/views/ZoomPanTest.cpp
 )
