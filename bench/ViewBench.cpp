@@ -8,7 +8,9 @@
 #include "display/ReceivedPicture.h"
 #include "picture/Palette.h"
 #include "picture/Progress.h"
+#include "app/ReceptionEngine.h"
 #include "views/RedrawView.h"
+#include "views/ViewControls.h"
 
 namespace tarnwell {
 namespace {
@@ -44,6 +46,52 @@ void BM_RedrawView(benchmark::State& st) {
   st.counters["events_per_redraw"] = benchmark::Counter(static_cast<double>(progress.calls) / st.iterations());
 }
 BENCHMARK(BM_RedrawView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A whole view operation as the button runs it: planes, redraw at level 0,
+// buttons. Turning upright and back alternate, so each iteration is one press.
+struct Receiver {
+  Receiver() {
+    engine->Window.Set(&progress, nullptr, nullptr);
+    std::mt19937 rng(5);
+    for (int n = 0; n < kStoreRows; ++n)
+      for (int k = 0; k < kStoreColumns; ++k) engine->Picture.Store.Row(n)[k] = static_cast<std::uint8_t>(rng());
+    engine->State.LineCount = 2279;
+    engine->State.SweepColumn = 759;
+  }
+  std::unique_ptr<ReceptionEngine> engine = std::make_unique<ReceptionEngine>();
+  CountingProgress progress;
+  ViewControls views{engine->State, engine->Picture, engine->Controls, engine->Window};
+};
+
+void BM_UprightToggle(benchmark::State& st) {
+  Receiver r;
+  for (auto _ : st) {
+    r.views.Button8Click();
+    benchmark::DoNotOptimize(r.engine->Picture.DisplayBitmap.Data());
+  }
+}
+BENCHMARK(BM_UprightToggle)->Unit(benchmark::kMillisecond);
+
+void BM_UprightDrag(benchmark::State& st) {
+  Receiver r;
+  r.views.Button8Click();
+  int dy = 50;
+  for (auto _ : st) {
+    r.views.Image1MouseDown(MouseButton::Left, 300, 300);
+    r.views.Image1MouseUp(MouseButton::Left, 300, 300 - dy);
+    if (r.engine->Picture.UprightOffset == 0 || r.engine->Picture.UprightOffset == 780) dy = -dy;
+  }
+}
+BENCHMARK(BM_UprightDrag)->Unit(benchmark::kMillisecond);
+
+void BM_XYFlip(benchmark::State& st) {
+  Receiver r;
+  for (auto _ : st) {
+    r.views.Button11Click();
+    benchmark::DoNotOptimize(r.engine->Picture.DisplayBitmap.Data());
+  }
+}
+BENCHMARK(BM_XYFlip)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnwell
