@@ -156,6 +156,7 @@ void ViewControls::Image1MouseUp(MouseButton button, int x, int y) {
     controls_.BeginZoomRedraw(enlarged);
     RedrawView(p, progress());
     controls_.EndZoomRedraw(enlarged);
+    KeepUprightLocks();
     p.Show();
     progress().Close();
   }
@@ -172,6 +173,14 @@ void ViewControls::RedrawLocked(std::string_view label) {
   RedrawView(picture_, progress());
   picture_.Show();
   Lock.Unlock(autoSaveArmed && picture_.ZoomLevel == 0);
+  KeepUprightLocks();
+}
+
+void ViewControls::KeepUprightLocks() {
+  // While upright the store holds only the turned band and the received lines
+  // wait in the work plane: a sweep or a flip now would be lost or would lose
+  // lines when the view is turned back, so their buttons stay locked.
+  if (picture_.UprightView) controls_.UprightViewChanged(true);
 }
 
 void ViewControls::Button8Click() {

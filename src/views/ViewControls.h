@@ -64,6 +64,7 @@ class ViewControls {
   void DragUpright(int dy);
   // Redraws under the lock with `label`; auto save survives at level 0.
   void RedrawLocked(std::string_view label);
+  void KeepUprightLocks();
 
   ReceiverState& s_;
   ReceivedPicture& picture_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "views/PictureTurns.h"
 #include "views/ViewTestFixture.h"
@@ -55,6 +56,25 @@ TEST_F(UprightTest, TurnsAndTurnsBackExactly) {
   for (Button b : {Button::Button2, Button::Button3, Button::SpeedButton3, Button::Button11})
     EXPECT_TRUE(B(b).Enabled);
   EXPECT_EQ(e->State.Busy, 0);
+}
+
+TEST_F(UprightTest, ReceptionAndFlipStayLockedWhileUpright) {
+  views->Button8Click();
+  views->ShowColourDialog = [this] { views->Colour.Button1Click(); };
+  const std::function<void()> operations[] = {
+      [this] { Click(Middle, 10, 10); },             // redraw at level 0
+      [this] { Drag(Left, 300, 300, 300, 250); },    // band moved
+      [this] { views->Button10Click(); },            // colours
+      [this] { Click(Left, 300, 300); Click(Right, 300, 300); }};
+  for (const auto& operation : operations) {
+    operation();
+    for (Button b : {Button::Button2, Button::Button3, Button::SpeedButton3, Button::Button11})
+      EXPECT_FALSE(B(b).Enabled);
+    for (Button b : {Button::Button1, Button::Button4, Button::Button8, Button::Button10}) EXPECT_TRUE(B(b).Enabled);
+    EXPECT_EQ(e->Controls.Button8Caption, "横表示");
+  }
+  views->Button8Click();
+  for (Button b : {Button::Button2, Button::Button3, Button::Button11}) EXPECT_TRUE(B(b).Enabled);
 }
 
 TEST_F(UprightTest, Level0DragsMoveTheBand) {
