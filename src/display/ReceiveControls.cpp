@@ -70,6 +70,52 @@ void ReceiveControls::ResetUprightView() {
   picture_.ResetUprightView();
 }
 
+void ReceiveControls::ManualSyncMade() {
+  (*this)[Button::SpeedButton1].Down = true;
+  Enable({Button::Button3, Button::SpeedButton3}, true);
+}
+
+void ReceiveControls::ReleaseAutomatic() {
+  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
+  (*this)[Button::Button3].Down = false;
+  (*this)[Button::SpeedButton3].Down = false;
+  s_.AutoControlArmed = 0;
+  s_.AutoSaveArmed = 0;
+}
+
+bool ReceiveControls::BeginViewOperation() {
+  const bool autoSaveArmed = s_.AutoSaveArmed != 0;
+  SetPictureButtonsEnabled(false);
+  ReleaseAutomatic();
+  return autoSaveArmed;
+}
+
+void ReceiveControls::EndViewOperation(bool keepAutoSave) {
+  if (keepAutoSave) {
+    (*this)[Button::SpeedButton3].Down = true;
+    s_.AutoSaveArmed = 1;
+  }
+  SetPictureButtonsEnabled(true);
+  Enable({Button::Button2, Button::Button3}, true);
+  (*this)[Button::SpeedButton3].Enabled = false;
+}
+
+void ReceiveControls::BeginZoomRedraw(bool enlarged) {
+  SetPictureButtonsEnabled(false);
+  (*this)[Button::Button2].Enabled = false;
+  if (enlarged) ReleaseAutomatic();
+}
+
+void ReceiveControls::EndZoomRedraw(bool enlarged) {
+  if (!enlarged) Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, true);
+  SetPictureButtonsEnabled(true);
+}
+
+void ReceiveControls::UprightViewChanged(bool upright) {
+  Button8Caption = upright ? "横表示" : "縦表示";
+  Enable({Button::Button2, Button::Button3, Button::SpeedButton3, Button::Button11}, !upright);
+}
+
 void ReceiveControls::ClearPicture(bool alsoWorkPlane) {
   Progress& progress = *seams_.ProgressSeam;
   s_.Busy = 1;

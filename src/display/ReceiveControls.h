@@ -105,6 +105,28 @@ class ReceiveControls {
   // sweep over a cleared picture and clearing the screen do this.
   void ResetUprightView();
 
+  // The manual sync from a click on the display was made: sync is shown on
+  // and automatic control and saving can be armed again.
+  void ManualSyncMade();
+
+  // Around a view operation (colour, upright, flip): the picture, sweep and
+  // automatic buttons are locked and automatic operation is released; returns
+  // whether automatic saving was armed. At the end the picture, sweep and
+  // auto-control buttons come back and auto save stays locked; `keepAutoSave`
+  // puts an armed auto save back down.
+  bool BeginViewOperation();
+  void EndViewOperation(bool keepAutoSave);
+
+  // Around a zoom or pan redraw: an enlarged view cannot start reception, so
+  // the reception buttons are locked and automatic operation released; back
+  // at the whole picture they are enabled again.
+  void BeginZoomRedraw(bool enlarged);
+  void EndZoomRedraw(bool enlarged);
+
+  // The upright view was turned on or off: the caption of Button8 tells the
+  // next press; while upright neither reception nor the flip can start.
+  void UprightViewChanged(bool upright);
+
   // Caption of Button8, which tells what its next press does; the window
   // shows it after every event like the other button states.
   std::string Button8Caption = "縦表示";
@@ -114,6 +136,9 @@ class ReceiveControls {
   bool Confirm(std::string_view question);
   void ShowDisplay();
   void Enable(std::initializer_list<Button> buttons, bool enabled);
+  // Locks Button2, Button3 and SpeedButton3, releases the two automatic
+  // buttons and clears their flags.
+  void ReleaseAutomatic();
 
   ReceiverState& s_;
   ReceptionSettings& settings_;
