@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "app/MainWindow.h"
 #include "support/WindowTestSupport.h"
 #include "app/ReceptionEngine.h"
+#include "picture/Palette.h"
 #include "picture/ProgressWindow.h"
 
 using namespace tarnwell;
@@ -32,7 +34,7 @@ namespace {
 
 // A main window fed by a FakeSource, recording every pass's samples.
 struct Harness {
-  explicit Harness(bool sourceStarts = true, std::string inputPath = {}) {
+  explicit Harness(bool sourceStarts = true, std::string inputPath = {}, std::string dataFile = {}) {
     probe.startSucceeds = sourceStarts;
     MainWindowOptions options;
     options.SettingsPath = "-";  // never touch a real settings file
@@ -49,6 +51,7 @@ struct Harness {
       --passDepth;
     };
     options.MessagesOverride = &messages;
+    options.DataFilePath = std::move(dataFile);
     window = std::make_unique<TForm1>(std::move(options));
   }
 
@@ -105,6 +108,8 @@ class MainWindowTest : public QObject {
   void enterPressesTheExitButton();
   void sweepClickDuringAClearDoesNothing();
   void clearClickDuringAutomaticSaveDoesNothing();
+  void dataFileNamedAtStartIsLoaded_data();
+  void dataFileNamedAtStartIsLoaded();
 };
 
 void MainWindowTest::layout_data() {
@@ -564,6 +569,55 @@ void MainWindowTest::clearClickDuringAutomaticSaveDoesNothing() {
   QVERIFY(h.Find<QPushButton>("Button3")->isChecked());
   QVERIFY(h.Find<QPushButton>("SpeedButton3")->isChecked());
   QVERIFY(!button1->isEnabled());  // picture buttons stay locked under automatic control
+}
+
+void MainWindowTest::dataFileNamedAtStartIsLoaded_data() {
+  QTest::addColumn<QByteArray>("content");  // empty: no such file
+  QTest::addColumn<QString>("error");
+  QByteArray good("OrvFax2\x02\x00\x00\x03", 11);
+  good.append(QByteArray(3 * 1500, char(90)));
+  QTest::newRow("data file") << good << QString();
+  QTest::newRow("missing") << QByteArray() << QStringLiteral("読込ができません");
+  QTest::newRow("foreign") << QByteArray("BM not a chart") << QStringLiteral("Orv Fax専用保存データではありません");
+}
+
+void MainWindowTest::dataFileNamedAtStartIsLoaded() {
+  QFETCH(QByteArray, content);
+  QFETCH(QString, error);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("chart.orv"));
+  if (!content.isEmpty()) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+  }
+  Harness h(true, {}, path.toStdString());
+  TForm2 progress(h.window.get());
+  h.window->SetProgressWindow(&progress);
+  h.window->show();
+  QTRY_COMPARE(h.Engine().State.FirstActivationDone, std::uint8_t{1});
+  QTest::qWait(50);
+
+  ReceptionEngine& e = h.Engine();
+  QVERIFY(h.window->isVisible());
+  if (error.isEmpty()) {
+    QVERIFY(h.messages.errors.isEmpty());
+    QCOMPARE(e.State.PictureLoaded, 1);
+    QCOMPARE(e.State.LineCount, 3);
+    QCOMPARE(e.Picture.ColourType, 2);
+    QCOMPARE(e.Picture.Store.Row(2)[700], std::uint8_t{90});
+    // Column 0 on screen holds the three loaded lines.
+    const QImage shot = h.Find("Image1")->grab().toImage();
+    const Rgb c = PaletteColor(90, 2, false);
+    QCOMPARE(shot.pixelColor(0, 250), QColor(c.r, c.g, c.b));
+    QVERIFY(h.Find<QPushButton>("SpeedButton3")->isEnabled());
+  } else {
+    QCOMPARE(h.messages.errors, QStringList{error});
+    QCOMPARE(e.State.PictureLoaded, 0);
+    QCOMPARE(h.Find("Image1")->grab().toImage().pixelColor(0, 250), QColor(Qt::black));
+  }
+  QCOMPARE(e.State.Busy, 0);
+  QVERIFY(h.Find<QPushButton>("Button4")->isEnabled());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -10,12 +10,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/ReceptionEngine.h"
+#include "picture/Palette.h"
 #include "support/FakeSeams.h"
 
 namespace tarnwell {
@@ -194,6 +196,35 @@ TEST_F(StorageControlsTest, LoadResetsTheViewAndEnablesEverything) {
   EXPECT_EQ(redraws_, 1);
   EXPECT_EQ(progress_.Texts, (std::vector<std::string>{"受信データ読込中...", "画像縮小処理中..."}));
   ExpectUnlocked(true);
+}
+
+TEST(StorageControlsRedraw, LoadShowsTheWholePictureInTheFilesColours) {
+  // Left half of the lines at one level, right half at another; the file
+  // asks for colour type 2, inverted.
+  const fs::path p = fs::path(::testing::TempDir()) / ("redraw-" + std::to_string(::getpid()) + ".orv");
+  Bytes b = {'O', 'r', 'v', 'F', 'a', 'x', '2', 2, 1, 8, 239};
+  for (int r = 0; r < 2279; ++r) b.insert(b.end(), kStoreColumns, r < 1140 ? 40 : 200);
+  WriteAll(p, b);
+  ReceptionEngine e;
+  test::FakeProgress progress;
+  test::FakeMessages messages;
+  e.Window.Set(&progress, &messages, nullptr);
+  int shown = 0;
+  e.Window.ShowDisplay = [&] { ++shown; };
+
+  ASSERT_TRUE(e.Storage.LoadFile(p.string()));
+  fs::remove(p);
+
+  EXPECT_EQ(e.Picture.DisplayBitmap.Pixel(0, 0), PaletteColor(40, 2, true));
+  EXPECT_EQ(e.Picture.DisplayBitmap.Pixel(379, 499), PaletteColor(40, 2, true));
+  EXPECT_EQ(e.Picture.DisplayBitmap.Pixel(381, 250), PaletteColor(200, 2, true));
+  // Column 759 holds the two last lines and the never-written row 2279.
+  EXPECT_EQ(e.Picture.DisplayBitmap.Pixel(759, 10), PaletteColor((200 + 200 + 0) / 3, 2, true));
+  EXPECT_GE(shown, 1);
+  // Reading fills the bar's first half, the redraw its second.
+  ASSERT_FALSE(progress.Steps.empty());
+  EXPECT_TRUE(std::is_sorted(progress.Steps.begin() + 1, progress.Steps.end()));
+  EXPECT_EQ(progress.Steps.back(), 50 + 50 * 722 / 760);
 }
 
 TEST_F(StorageControlsTest, OlderGenerationDropsEveryFourthLevel) {
