@@ -27,6 +27,15 @@ enum class Button : int {
   Count
 };
 
+// How a long operation locks the window. Every kind disables the command
+// buttons and sets Busy; all but printing also release automatic control and
+// saving, so that no sweep starts and no picture is saved meanwhile.
+enum class LockKind { ReleaseAutomatic, KeepAutomatic };
+// What the release enables again: the command buttons with auto save left
+// disabled (a save, an export, a print, a view change), or everything,
+// auto save included (after a load, which leaves a picture worth saving).
+enum class UnlockKind { AutoSaveDisabled, AutoSaveEnabled };
+
 struct ButtonState {
   bool Down = false;
   bool Enabled = true;
@@ -82,6 +91,15 @@ class ReceiveControls {
   bool Busy() const { return s_.Busy != 0; }
 
   void SetPictureButtonsEnabled(bool enabled);
+
+  // The lock around a long operation on the picture: the command buttons
+  // disabled, automatic operation released by `kind`, Busy set, and the
+  // progress window shown with `label` (its events let through once, after
+  // the buttons are shown disabled). Returns whether auto save was armed
+  // before, for the operations that restore it.
+  bool Lock(LockKind kind, std::string_view label);
+  // Closes the progress window, clears Busy and enables the command buttons.
+  void Unlock(UnlockKind kind);
 
   // Back to the view as received, without rebuilding anything: starting a
   // sweep over a cleared picture and clearing the screen do this.
