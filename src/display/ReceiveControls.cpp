@@ -75,7 +75,7 @@ void ReceiveControls::ManualSyncMade() {
   Enable({Button::Button3, Button::SpeedButton3}, true);
 }
 
-void ReceiveControls::ReleaseAutomatic() {
+void ReceiveControls::ReleaseAutomaticButtons() {
   Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
   (*this)[Button::Button3].Down = false;
   (*this)[Button::SpeedButton3].Down = false;
@@ -83,27 +83,15 @@ void ReceiveControls::ReleaseAutomatic() {
   s_.AutoSaveArmed = 0;
 }
 
-bool ReceiveControls::BeginViewOperation() {
-  const bool autoSaveArmed = s_.AutoSaveArmed != 0;
-  SetPictureButtonsEnabled(false);
-  ReleaseAutomatic();
-  return autoSaveArmed;
-}
-
-void ReceiveControls::EndViewOperation(bool keepAutoSave) {
-  if (keepAutoSave) {
-    (*this)[Button::SpeedButton3].Down = true;
-    s_.AutoSaveArmed = 1;
-  }
-  SetPictureButtonsEnabled(true);
-  Enable({Button::Button2, Button::Button3}, true);
-  (*this)[Button::SpeedButton3].Enabled = false;
+void ReceiveControls::RestoreAutoSave() {
+  (*this)[Button::SpeedButton3].Down = true;
+  s_.AutoSaveArmed = 1;
 }
 
 void ReceiveControls::BeginZoomRedraw(bool enlarged) {
   SetPictureButtonsEnabled(false);
   (*this)[Button::Button2].Enabled = false;
-  if (enlarged) ReleaseAutomatic();
+  if (enlarged) ReleaseAutomaticButtons();
 }
 
 void ReceiveControls::EndZoomRedraw(bool enlarged) {

@@ -109,13 +109,9 @@ class ReceiveControls {
   // and automatic control and saving can be armed again.
   void ManualSyncMade();
 
-  // Around a view operation (colour, upright, flip): the picture, sweep and
-  // automatic buttons are locked and automatic operation is released; returns
-  // whether automatic saving was armed. At the end the picture, sweep and
-  // auto-control buttons come back and auto save stays locked; `keepAutoSave`
-  // puts an armed auto save back down.
-  bool BeginViewOperation();
-  void EndViewOperation(bool keepAutoSave);
+  // After a view operation at the whole picture: an auto save that was
+  // armed before the lock is put back down (its button stays disabled).
+  void RestoreAutoSave();
 
   // Around a zoom or pan redraw: an enlarged view cannot start reception, so
   // the reception buttons are locked and automatic operation released; back
@@ -138,7 +134,7 @@ class ReceiveControls {
   void Enable(std::initializer_list<Button> buttons, bool enabled);
   // Locks Button2, Button3 and SpeedButton3, releases the two automatic
   // buttons and clears their flags.
-  void ReleaseAutomatic();
+  void ReleaseAutomaticButtons();
 
   ReceiverState& s_;
   ReceptionSettings& settings_;

@@ -30,16 +30,10 @@ int Trunc(double value) { return static_cast<int>(value); }
 
 ViewControls::ViewControls(ReceiverState& state, ReceivedPicture& picture, ReceiveControls& controls, Seams& seams)
     : Colour(picture), s_(state), picture_(picture), controls_(controls), seams_(seams) {
-  Lock.Lock = [this](std::string_view label) {
-    const bool autoSaveArmed = controls_.BeginViewOperation();
-    s_.Busy = 1;
-    progress().Show(label);
-    return autoSaveArmed;
-  };
+  Lock.Lock = [this](std::string_view label) { return controls_.Lock(LockKind::ReleaseAutomatic, label); };
   Lock.Unlock = [this](bool keepAutoSave) {
-    progress().Close();
-    s_.Busy = 0;
-    controls_.EndViewOperation(keepAutoSave);
+    if (keepAutoSave) controls_.RestoreAutoSave();
+    controls_.Unlock(UnlockKind::AutoSaveDisabled);
   };
 }
 

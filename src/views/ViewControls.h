@@ -25,7 +25,8 @@ enum class MouseButton { Left, Right, Middle };
 // shows the progress window with `label`; it answers whether automatic
 // saving was armed. Unlock puts automatic saving back when `keepAutoSave`,
 // closes the progress window, clears Busy and enables the buttons again.
-// The controller binds them to ReceiveControls; a shared lock may replace them.
+// The controller binds them to the window lock of ReceiveControls; tests and
+// other compositions may replace them.
 struct OperationLock {
   std::function<bool(std::string_view label)> Lock;
   std::function<void(bool keepAutoSave)> Unlock;
