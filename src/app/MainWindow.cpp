@@ -24,6 +24,8 @@
 #include "reception/AudioSources.h"
 #include "reception/InputDeviceDialog.h"
 #include "settings/DetailSettingsDialog.h"
+#include "views/ColourDialog.h"
+#include "views/DisplayMouse.h"
 
 namespace tarnwell {
 
@@ -257,6 +259,15 @@ void TForm1::ConnectControls() {
     Handle([&] { controls->Press(Button::SpeedButton3, down, down && AskAutoSaveSettings()); });
   });
   onClick(Button::Button1, [controls] { controls->Button1Click(); });
+  ViewControls* views = &Engine().Views;
+  onClick(Button::Button8, [views] { views->Button8Click(); });
+  onClick(Button::Button10, [views] { views->Button10Click(); });
+  onClick(Button::Button11, [views] { views->Button11Click(); });
+  // Releases reach the view controller even during an operation: it brings
+  // the progress window back then.
+  ConnectDisplayMouse(*image1_, *views, [this] { RefreshFromEngine(); });
+  form5_ = new TForm5(views->Colour, this, image1_);
+  views->ShowColourDialog = [this] { form5_->exec(); };
   StorageControls* storage = &Engine().Storage;
   onClick(Button::Button4, [storage] { storage->Button4Click(); });
   onClick(Button::Button5, [storage] { storage->Button5Click(); });

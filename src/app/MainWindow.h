@@ -31,6 +31,7 @@ namespace tarnwell {
 class BitmapView;
 class TForm2;
 class TForm4;
+class TForm5;
 class TForm9;
 
 struct MainWindowOptions : ReceiverOptions {
@@ -116,6 +117,7 @@ class TForm1 : public QWidget {
   std::string shownButton8Caption_ = "縦表示";
 
   TForm4* detailDialog_ = nullptr;
+  TForm5* form5_ = nullptr;
   TForm9* deviceDialog_ = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "reception/ToneDetector.h"
 #include "storage/AutoSave.h"
 #include "storage/StorageControls.h"
+#include "views/ViewControls.h"
 
 namespace tarnwell {
 
@@ -54,6 +55,7 @@ class ReceptionEngine : private ToneActions {
   SpectrumMonitor Spectrum{State, SpectrumBitmap, Window};
   ReceiveControls Controls{State, Settings, Picture, Sweep, Window};
   StorageControls Storage{State, Picture, Controls, Window};
+  ViewControls Views{State, Picture, Controls, Window};
 
  private:
   void StartAction() override;
