@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "picture/WindowFont.h"
 #include "storage/FolderListWidgets.h"
 
 namespace tarnwell {
@@ -15,6 +16,8 @@ TForm8::TForm8(AutoSaveOptions& options, bool& restartSweepAtEnd, QWidget* paren
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowTitle(QStringLiteral("自動保存の設定"));
   setFixedSize(558, 167);
+  // A dialog is a window of its own and does not take the main window's font.
+  setFont(WindowFont());
 
   Label2 = new QLabel(QStringLiteral("自動データ保存先フォルダ"), this);
   Label2->setObjectName("Label2");

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "picture/WindowFont.h"
 #include "storage/FolderListWidgets.h"
 
 namespace tarnwell {
@@ -12,6 +13,8 @@ TForm3::TForm3(std::string& workFolder, Messages& messages, QWidget* parent, QWi
     : QDialog(parent), chooser_(workFolder, messages), displayImage_(displayImage) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setFixedSize(409, 224);
+  // A dialog is a window of its own and does not take the main window's font.
+  setFont(WindowFont());
   setWindowTitle(QString::fromUtf8(chooser_.Caption().data(), static_cast<int>(chooser_.Caption().size())));
 
   DriveComboBox1 = new DriveComboBox(this);

@@ -287,6 +287,7 @@ void FileDialogsTest::filterAndFolderListsMoveTheFileList() {
   filters->setCurrentIndex(1);
   emit filters->activated(1);
   QCOMPARE(Rows(files), QStringList{"in.jpg"});
+  Keep(dialog, "chooser-export");
 
   QTest::keyClicks(Child<QLineEdit>(dialog, "Edit1"), "new");
   QTest::keyClick(Child<QLineEdit>(dialog, "Edit1"), Qt::Key_Return);
@@ -351,6 +352,7 @@ void FileDialogsTest::autoSaveControlsAndSizeGroup() {
     emit filters->activated(picks[i]);
     QCOMPARE(group->isEnabled(), enabled[i]);
     QCOMPARE(Child<QRadioButton>(dialog, "RadioButton3")->isEnabled(), enabled[i]);
+    if (picks[i] == 1) Keep(dialog, "autosave-bitmap");
   }
 }
 
