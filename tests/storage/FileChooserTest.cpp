@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,11 @@ struct ExtensionCase {
   const char* typed;
   const char* chosen;
 };
+
+// Readable, stable case names in the test list.
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+  *os << (c.dataMode == 1 ? "data " : c.filter == 1 ? "jpeg " : "bitmap ") << c.typed;
+}
 
 class ChooserExtension : public FileChooserTest, public ::testing::WithParamInterface<ExtensionCase> {};
 
