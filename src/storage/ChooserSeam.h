@@ -4,7 +4,10 @@
 // layer runs the real dialog; tests answer from a script. Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "storage/StorageControls.h"
 
 namespace tarnwell {
 
@@ -27,5 +30,17 @@ class ChooserSeam {
   // as request.ChooserAccepted == 1).
   virtual bool Run(FileChooserRequest& request) = 0;
 };
+
+// The chooser in the form the storage controls ask for a file. The seam must
+// outlive the returned function.
+inline ChooseFileFunction ChooseThrough(ChooserSeam& seam) {
+  return [&seam](bool saveMode, bool dataMode) -> std::optional<ChosenFile> {
+    FileChooserRequest request;
+    request.ChooserSaveMode = saveMode ? 1 : 0;
+    request.ChooserDataMode = dataMode ? 1 : 0;
+    if (!seam.Run(request)) return std::nullopt;
+    return ChosenFile{request.ChosenPath, request.ChosenFilter};
+  };
+}
 
 }  // namespace tarnwell

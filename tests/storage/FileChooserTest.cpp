@@ -490,5 +490,46 @@ TEST_F(FileChooserTest, FakeChooserPlaysItsScriptThroughTheRules) {
   EXPECT_EQ(fake.Requests.size(), 4u);
 }
 
+// Saving and loading by hand through the chooser's rules: the modes asked
+// for, the file the chooser names, and cancel writing nothing.
+TEST_F(FileChooserTest, StorageButtonsAskThroughTheChooser) {
+  ReceptionEngine engine;
+  test::FakeChooser fake(engine.AutoSave.WorkFolder, messages_);
+  engine.Storage.ChooseFile = ChooseThrough(fake);
+  engine.Storage.RedrawWholePicture = [] {};
+  const std::string d = dir_.Folder("saved");
+  engine.State.LineCount = 6;
+  for (int r = 0; r < 6; ++r) std::memset(engine.Picture.Store.Row(r), 40 + r, kStoreColumns);
+
+  test::ChooserStep save;
+  save.folder = d;
+  save.name = "chart";
+  test::ChooserStep cancel;
+  cancel.cancel = true;
+  test::ChooserStep load;
+  load.doubleClickRow = 0;
+  fake.Steps = {cancel, save, load};
+
+  engine.Storage.Button5Click();
+  EXPECT_TRUE(fs::is_empty(d));
+  engine.Storage.Button5Click();
+  ASSERT_TRUE(fs::exists(d + "/chart.orv"));
+  EXPECT_EQ(engine.AutoSave.WorkFolder, d);
+
+  engine.State.LineCount = 0;
+  std::memset(engine.Picture.Store.Row(5), 0, kStoreColumns);
+  engine.Storage.Button4Click();
+  EXPECT_EQ(engine.State.LineCount, 6);
+  EXPECT_EQ(engine.Picture.Store.Row(5)[0], 45);
+
+  ASSERT_EQ(fake.Requests.size(), 3u);
+  const int modes[3][2] = {{1, 1}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(fake.Requests[static_cast<std::size_t>(i)].ChooserSaveMode, modes[i][0]);
+    EXPECT_EQ(fake.Requests[static_cast<std::size_t>(i)].ChooserDataMode, modes[i][1]);
+  }
+  EXPECT_TRUE(messages_.Errors.empty());
+}
+
 }  // namespace
 }  // namespace tarnwell
