@@ -1,6 +1,9 @@
 # Storage engine sources: list each file explicitly.
 target_sources(tarnwell_engine PRIVATE
   src/storage/AutoSave.cpp
+  src/storage/AutoSaveSettings.cpp
   src/storage/DataFile.cpp
+  src/storage/FileChooser.cpp
+  src/storage/FolderLists.cpp
   src/storage/StorageControls.cpp
 )

@@ -1,1 +1,2 @@
 # Test sources of this subsystem.
+tarnwell_add_qtest(tarnwell_file_dialogs_test tests/storage/FileDialogsTest.cpp)
