@@ -2,5 +2,6 @@
 target_sources(tarnwell_bench PRIVATE bench/ChainBench.cpp)
 target_sources(tarnwell_bench PRIVATE bench/CaptureCycleBench.cpp)
 target_sources(tarnwell_bench PRIVATE bench/DisplayBench.cpp)
-target_sources(tarnwell_bench PRIVATE bench/DecodeBench.cpp src/app/DecodeOptions.cpp src/app/RecordingDecoder.cpp)
+target_sources(tarnwell_bench PRIVATE bench/DecodeBench.cpp src/app/BatchDecode.cpp src/app/DecodeOptions.cpp src/app/RecordingDecoder.cpp)
 target_sources(tarnwell_bench PRIVATE bench/ClearBench.cpp)
+target_link_libraries(tarnwell_bench PRIVATE Threads::Threads)
