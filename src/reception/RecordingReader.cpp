@@ -78,6 +78,8 @@ struct RecordingReader::Impl {
   SNDFILE* file = nullptr;
   SF_INFO info{};
   bool stream = false;
+  // 16-bit mono at the receiver's rate goes straight through, unconverted.
+  bool direct = false;
   std::size_t blockFrames = kFileBlockFrames;
   soxr_t resampler = nullptr;
 
@@ -216,7 +218,7 @@ bool RecordingReader::OpenStream(int fd, const std::string& label, const RawStre
   }
   // A header that announces no audio at all cannot be told from an empty
   // stream; writers that do not know the length put the largest one there.
-  if (impl->info.frames == 0) {
+  if (raw.RateHz == 0 && impl->info.frames == 0) {
     error = "The WAV header on " + label +
             " announces no audio; send the samples without a header and give their rate with --raw-rate.";
     return false;
@@ -226,6 +228,8 @@ bool RecordingReader::OpenStream(int fd, const std::string& label, const RawStre
 
 bool RecordingReader::Start(std::unique_ptr<Impl> impl, const std::string& label, const ResamplerQuality& quality,
                             std::string& error) {
+  impl->direct = impl->info.samplerate == kOutputRateHz && impl->info.channels == 1 &&
+                 (impl->info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
   const std::size_t block = impl->blockFrames;
   impl->interleaved.resize(block * static_cast<std::size_t>(impl->info.channels));
   impl->mono.resize(block);
@@ -260,6 +264,10 @@ void RecordingReader::Close() { impl_.reset(); }
 std::size_t RecordingReader::Read(std::int16_t* out, std::size_t count) {
   if (!impl_) return 0;
   Impl& r = *impl_;
+  if (r.direct) {
+    const sf_count_t got = sf_readf_short(r.file, out, static_cast<sf_count_t>(count));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
   std::size_t written = 0;
   while (written < count) {
     if (r.outStart == r.outEnd) {

@@ -1,6 +1,8 @@
 // Recordings at other rates: a 44.1 or 48 kHz stereo copy of a recording
 // (made with sox, as people make them) must give the picture the 22050 Hz
-// original gives, level for level and with the line start in place.
+// original gives, level for level and with the line start in place, also
+// when the copy carries interference above 11025 Hz that a poor converter
+// folds back into the fax band.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -65,6 +67,19 @@ TEST_P(ResampledCopy, GivesThePictureOfTheOriginal) {
     EXPECT_EQ(match.LineDifference, 0);
     EXPECT_GE(match.Correlation, 0.999);
     EXPECT_LE(match.MaxLineStartShift, 1);
+
+    // The same copy with strong interference at 20150 Hz, which folds onto
+    // 1900 Hz, mid grey, in a converter that lets it through.
+    const std::string noisy = TempPath(std::string(c.Name) + "-" + std::to_string(rate) + "-tone.wav");
+    const double toneHz = 20150.0;
+    ASSERT_TRUE(test::AddTone(copy, noisy, toneHz, 8000.0, error)) << error;
+    ASSERT_TRUE(test::ReceiveRecording(noisy, DefaultResamplerQuality(), received, error)) << error;
+    const test::StoreMatch withTone = test::CompareStores(reference, received);
+    RecordProperty("correlation_tone_" + std::to_string(rate), std::to_string(withTone.Correlation));
+    EXPECT_EQ(withTone.LineDifference, 0);
+    EXPECT_GE(withTone.Correlation, 0.999);
+    EXPECT_LE(withTone.MaxLineStartShift, 1);
+    std::remove(noisy.c_str());
     std::remove(copy.c_str());
   }
   std::remove(original.c_str());

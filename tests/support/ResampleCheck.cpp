@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include <sndfile.h>
+
 #include "app/ReceptionEngine.h"
 #include "picture/Dimensions.h"
 #include "reception/ReceiverState.h"
 #include "picture/Messages.h"
+#include "support/FaxSignalGenerator.h"
 
 namespace tarnwell::test {
 
@@ -90,6 +93,27 @@ StoreMatch CompareStores(const ReceivedStore& a, const ReceivedStore& b) {
     match.MaxLineStartShift = std::max(match.MaxLineStartShift, std::min(d, kLinePoints - d));
   }
   return match;
+}
+
+bool AddTone(const std::string& from, const std::string& to, double toneHz, double amplitude, std::string& error) {
+  SF_INFO info{};
+  SNDFILE* in = sf_open(from.c_str(), SFM_READ, &info);
+  if (in == nullptr) {
+    error = "cannot read " + from;
+    return false;
+  }
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames * info.channels));
+  const sf_count_t got = sf_readf_short(in, samples.data(), info.frames);
+  sf_close(in);
+  constexpr double kPi = 3.14159265358979323846;
+  for (sf_count_t f = 0; f < got; ++f) {
+    const double tone = amplitude * std::sin(2 * kPi * toneHz * static_cast<double>(f) / info.samplerate);
+    for (int c = 0; c < info.channels; ++c) {
+      std::int16_t& s = samples[static_cast<std::size_t>(f * info.channels + c)];
+      s = static_cast<std::int16_t>(std::clamp(std::lround(s + tone), -32768L, 32767L));
+    }
+  }
+  return WriteWav(to, samples.data(), static_cast<std::size_t>(got), info.samplerate, info.channels, error);
 }
 
 }  // namespace tarnwell::test

@@ -33,4 +33,10 @@ struct StoreMatch {
 
 StoreMatch CompareStores(const ReceivedStore& a, const ReceivedStore& b);
 
+// Copies the 16-bit WAV `from` to `to` with a steady tone of `toneHz` and
+// peak `amplitude` added to every channel: the interference above 11025 Hz
+// that a recording at 44.1 or 48 kHz can carry and that a poor converter
+// folds back into the fax band (20150 Hz lands on 1900 Hz).
+bool AddTone(const std::string& from, const std::string& to, double toneHz, double amplitude, std::string& error);
+
 }  // namespace tarnwell::test
