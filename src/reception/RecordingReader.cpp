@@ -72,7 +72,14 @@ std::string ResamplerQuality::Name() const {
   return name;
 }
 
-ResamplerQuality DefaultResamplerQuality() { return ResamplerQuality{}; }
+// Measured on a ten-minute transmission copied to 48 kHz stereo, with and
+// without strong interference at 20150 Hz (which folds onto 1900 Hz): every
+// windowed-sinc setting costs about the same (0.06 s per ten minutes at 44.1
+// kHz, 0.12 s at 48 kHz, against 0.5 s for the decoding itself); the quick
+// cubic one leaves the interference in the picture, the low one moves the
+// line start by a point. High precision with the passband ending at 5.6 kHz
+// keeps both in place at no extra cost.
+ResamplerQuality DefaultResamplerQuality() { return ResamplerQuality{ResamplerQuality::Filter::High, 0.51, 1.0}; }
 
 struct RecordingReader::Impl {
   SNDFILE* file = nullptr;

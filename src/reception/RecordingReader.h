@@ -18,7 +18,7 @@ namespace tarnwell {
 // to pass untouched ends near 5 kHz, well below the 11025 Hz limit.
 struct ResamplerQuality {
   enum class Filter { Quick, Low, Medium, High };
-  Filter Kind = Filter::Low;
+  Filter Kind = Filter::High;
   // Edges as fractions of the output's 11025 Hz limit; 0 keeps the
   // converter's own for that kind.
   double PassbandEnd = 0.0;
