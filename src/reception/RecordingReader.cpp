@@ -30,11 +30,14 @@ constexpr std::size_t kStreamBlockFrames = 2205;
 std::mutex openMutex;
 
 std::int16_t ToInt16(float v) {
-  // libsndfile scales 16-bit samples into [-1, 1) by 1/32768; undo it exactly.
-  const double scaled = std::round(static_cast<double>(v) * 32768.0);
+  // libsndfile scales 16-bit samples into [-1, 1) by 1/32768; undo it exactly,
+  // rounding halves away from zero. A float times 32768 has at most 24
+  // significant bits, so adding the half is exact in double and truncating
+  // rounds; cheaper than std::round, which is a library call here.
+  const double scaled = static_cast<double>(v) * 32768.0;
   if (scaled >= 32767.0) return 32767;
   if (scaled <= -32768.0) return -32768;
-  return static_cast<std::int16_t>(scaled);
+  return static_cast<std::int16_t>(static_cast<int>(scaled >= 0.0 ? scaled + 0.5 : scaled - 0.5));
 }
 
 unsigned long Recipe(ResamplerQuality::Filter kind) {
@@ -87,10 +90,13 @@ struct RecordingReader::Impl {
   bool stream = false;
   // 16-bit mono at the receiver's rate goes straight through, unconverted.
   bool direct = false;
+  // Other 16-bit sources are read as integers and mixed before conversion.
+  bool pcm16 = false;
   std::size_t blockFrames = kFileBlockFrames;
   soxr_t resampler = nullptr;
 
   std::vector<float> interleaved;  // one block of source frames
+  std::vector<std::int16_t> interleaved16;
   std::vector<float> mono;         // source block mixed to mono, not yet resampled
   std::size_t monoStart = 0;
   std::size_t monoEnd = 0;
@@ -102,17 +108,32 @@ struct RecordingReader::Impl {
 
   // Reads the next block of source frames into `mono`; false at the end.
   bool ReadBlock() {
-    const sf_count_t frames = sf_readf_float(file, interleaved.data(), static_cast<sf_count_t>(blockFrames));
-    if (frames <= 0) return false;
     const int channels = info.channels;
-    if (channels == 1) {
-      std::copy(interleaved.begin(), interleaved.begin() + frames, mono.begin());
-    } else {
+    sf_count_t frames = 0;
+    if (pcm16) {
+      // The same mean as the float path below gives (the sum of up to 2^8
+      // samples is exact in a float), at half the cost.
+      frames = sf_readf_short(file, interleaved16.data(), static_cast<sf_count_t>(blockFrames));
+      if (frames <= 0) return false;
       for (sf_count_t f = 0; f < frames; ++f) {
-        const float* frame = interleaved.data() + f * channels;
-        float sum = 0.0f;
+        const std::int16_t* frame = interleaved16.data() + f * channels;
+        int sum = 0;
         for (int c = 0; c < channels; ++c) sum += frame[c];
-        mono[static_cast<std::size_t>(f)] = sum / static_cast<float>(channels);
+        mono[static_cast<std::size_t>(f)] =
+            static_cast<float>(sum) * (1.0f / 32768.0f) / static_cast<float>(channels);
+      }
+    } else {
+      frames = sf_readf_float(file, interleaved.data(), static_cast<sf_count_t>(blockFrames));
+      if (frames <= 0) return false;
+      if (channels == 1) {
+        std::copy(interleaved.begin(), interleaved.begin() + frames, mono.begin());
+      } else {
+        for (sf_count_t f = 0; f < frames; ++f) {
+          const float* frame = interleaved.data() + f * channels;
+          float sum = 0.0f;
+          for (int c = 0; c < channels; ++c) sum += frame[c];
+          mono[static_cast<std::size_t>(f)] = sum / static_cast<float>(channels);
+        }
       }
     }
     monoStart = 0;
@@ -237,8 +258,15 @@ bool RecordingReader::Start(std::unique_ptr<Impl> impl, const std::string& label
                             std::string& error) {
   impl->direct = impl->info.samplerate == kOutputRateHz && impl->info.channels == 1 &&
                  (impl->info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+  impl->pcm16 = !impl->direct && (impl->info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 &&
+                impl->info.channels <= 256;
   const std::size_t block = impl->blockFrames;
-  impl->interleaved.resize(block * static_cast<std::size_t>(impl->info.channels));
+  const std::size_t samples = block * static_cast<std::size_t>(impl->info.channels);
+  if (impl->pcm16) {
+    impl->interleaved16.resize(samples);
+  } else {
+    impl->interleaved.resize(samples);
+  }
   impl->mono.resize(block);
   if (impl->info.samplerate != kOutputRateHz) {
     soxr_quality_spec_t spec = soxr_quality_spec(Recipe(quality.Kind), SOXR_LINEAR_PHASE);
