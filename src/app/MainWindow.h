@@ -36,6 +36,8 @@ class TForm9;
 struct MainWindowOptions : ReceiverOptions {
   // Answers questions and shows errors instead of message boxes (tests).
   Messages* MessagesOverride = nullptr;
+  // A received-data file loaded once the window is up, as "データ読込" would.
+  std::string DataFilePath;
 };
 
 class TForm1 : public QWidget {
@@ -96,6 +98,7 @@ class TForm1 : public QWidget {
   QtTextPainter qtTextPainter_;
   Messages* messagesOverride_;
   bool closedForStartupError_ = false;
+  std::string dataFilePath_;
 
   std::array<QAbstractButton*, static_cast<int>(Button::Count)> buttons_{};
   QComboBox* comboBox5_ = nullptr;

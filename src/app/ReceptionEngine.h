@@ -19,6 +19,7 @@
 #include "reception/ReceiverState.h"
 #include "reception/ToneDetector.h"
 #include "storage/AutoSave.h"
+#include "storage/StorageControls.h"
 
 namespace tarnwell {
 
@@ -52,6 +53,7 @@ class ReceptionEngine : private ToneActions {
   SweepDisplay Sweep{State, Picture, Window};
   SpectrumMonitor Spectrum{State, SpectrumBitmap, Window};
   ReceiveControls Controls{State, Settings, Picture, Sweep, Window};
+  StorageControls Storage{State, Picture, Controls, Window};
 
  private:
   void StartAction() override;

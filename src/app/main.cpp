@@ -41,6 +41,7 @@ int Run(QApplication& app, const tarnwell::CommandLine& options) {
   }
   windowOptions.InputPath = options.InputPath.toStdString();
   windowOptions.InputSpeed = options.Speed;
+  windowOptions.DataFilePath = options.DataFilePath.toStdString();
 
   tarnwell::TForm1 form1(std::move(windowOptions));
   // A child of the main window: it lives exactly as long.

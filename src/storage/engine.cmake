@@ -2,4 +2,5 @@
 target_sources(tarnwell_engine PRIVATE
   src/storage/AutoSave.cpp
   src/storage/DataFile.cpp
+  src/storage/StorageControls.cpp
 )

@@ -2,4 +2,5 @@
 target_sources(tarnwell_engine_tests PRIVATE
   tests/storage/AutoSaveTest.cpp
   tests/storage/DataFileTest.cpp
+  tests/storage/StorageControlsTest.cpp
 )

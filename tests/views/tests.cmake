@@ -1,1 +1,4 @@
-# Test sources of this subsystem.
+# View engine tests.
+target_sources(tarnwell_engine_tests PRIVATE
+  tests/views/RedrawViewTest.cpp
+)

@@ -1,0 +1,49 @@
+// Cost of the picture view operations on a full store: the redraw at each
+// zoom level, with the progress seam counting its event passes.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+#include "display/ReceivedPicture.h"
+#include "picture/Palette.h"
+#include "picture/Progress.h"
+#include "views/RedrawView.h"
+
+namespace tarnwell {
+namespace {
+
+class CountingProgress : public SilentProgress {
+ public:
+  void LetEventsThrough() override { ++calls; }
+  long calls = 0;
+};
+
+struct Fixture {
+  Fixture() : picture(std::make_unique<ReceivedPicture>(state, seams)) {
+    std::mt19937 rng(3);
+    for (int n = 0; n < kStoreRows; ++n)
+      for (int k = 0; k < kStoreColumns; ++k) picture->Store.Row(n)[k] = static_cast<std::uint8_t>(rng());
+  }
+  ReceiverState state;
+  Seams seams;
+  std::unique_ptr<ReceivedPicture> picture;
+};
+
+void BM_RedrawView(benchmark::State& st) {
+  Fixture f;
+  CountingProgress progress;
+  f.picture->ZoomLevel = static_cast<int>(st.range(0));
+  f.picture->ViewOriginX = f.picture->ZoomLevel == 1 ? 190 : 760;
+  f.picture->ViewOriginY = f.picture->ZoomLevel == 1 ? 125 : 500;
+  f.picture->ColourType = ColorTemperature;
+  for (auto _ : st) {
+    RedrawView(*f.picture, progress);
+    benchmark::DoNotOptimize(f.picture->DisplayBitmap.Data());
+  }
+  st.counters["events_per_redraw"] = benchmark::Counter(static_cast<double>(progress.calls) / st.iterations());
+}
+BENCHMARK(BM_RedrawView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tarnwell
