@@ -235,13 +235,13 @@ bool RecordingReader::OpenStream(int fd, const std::string& label, const RawStre
     if (raw.RateHz > 0) {
       error = "Cannot read " + label + " (" + Reason(sf_error_number(sf_error(nullptr))) + ").";
     } else {
-      error = label + " is not a WAV stream (" + Reason(sf_error_number(sf_error(nullptr))) +
+      error = "The data on " + label + " is not a WAV stream (" + Reason(sf_error_number(sf_error(nullptr))) +
               "); for headerless 16-bit samples give their rate with --raw-rate.";
     }
     return false;
   }
   if (impl->info.channels <= 0 || impl->info.samplerate <= 0) {
-    error = label + " names no sample rate or channel count.";
+    error = "The header on " + label + " names no sample rate or channel count.";
     return false;
   }
   // A header that announces no audio at all cannot be told from an empty
