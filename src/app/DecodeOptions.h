@@ -20,7 +20,13 @@ struct DecodeOptions {
   int ToneTime = 20;             // ToneDetectTime, 0..50 buffers
   bool RestartSweep = true;      // go on into a new picture at the end of the sweep
   std::string OutputFolder;
-  std::vector<std::string> Inputs;
+  std::vector<std::string> Inputs;  // "-" is standard input
+
+  // How the run goes, apart from the receiver's settings above.
+  enum class Naming { Default, Number, Time };
+  int Jobs = 0;                   // recordings decoded at once; 0: one per processor core
+  int RawRateHz = 0;              // standard input is headerless 16-bit mono at this rate; 0: a WAV stream
+  Naming Names = Naming::Default; // Default: numbered after the recording, by date and time for "-"
 };
 
 // Parses the arguments after the program name. On a bad command line returns
