@@ -55,6 +55,9 @@ if(NOT changelogTop MATCHES "^tarnwell \\(${PROJECT_VERSION}\\) ")
 endif()
 
 install(TARGETS tarnwell tarnwell-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Relocations resolved at start and then read-only, as Debian builds its programs.
+target_link_options(tarnwell PRIVATE LINKER:-z,relro,-z,now)
+target_link_options(tarnwell-decode PRIVATE LINKER:-z,relro,-z,now)
 install(FILES ${TARNWELL_PACKAGING_DIR}/tarnwell.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TARNWELL_PACKAGING_DIR}/tarnwell.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${TARNWELL_PACKAGING_DIR}/tarnwell-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages

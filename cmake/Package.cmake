@@ -31,8 +31,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseaudio-utils, sox, pavucontrol")
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "HF radio facsimile (weather fax) receiver")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "HF radio facsimile (weather fax) receiver
-Tarnwell receives radio facsimile, such as the weather charts sent on short
+# The summary above is the first line; this is the long text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarnwell receives radio facsimile, such as the weather charts sent on short
 wave, from a communications receiver's audio output through the sound card.
 It demodulates the 1500-2300 Hz signal, recognises the start and stop
 signals, finds phasing lines and sync bars, and paints the picture as it

@@ -84,8 +84,8 @@ contents)
   esac
   depends=$(field Depends)
   for p in libc6 libstdc++6 libqt6widgets6 libqt6multimedia6 libpulse0 libsndfile1 libsamplerate0 \
-           libjpeg62-turbo qt6-qpa-plugins fonts-ipafont-gothic; do
-    grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
+           qt6-qpa-plugins fonts-ipafont-gothic fonts-dejavu-core; do
+    tr -d ' ' <<<"$depends" | tr ',' '\n' | sed 's/(.*//' | grep -qxF "$p" || fail "Depends lacks $p: $depends"
   done
   [ "$(field Description | head -1)" = "HF radio facsimile (weather fax) receiver" ] ||
     fail "Description starts '$(field Description | head -1)'"
@@ -120,7 +120,7 @@ contents)
   db=$scratch/share
   mkdir -p "$db/mime/packages" "$scratch/home"
   cp /usr/share/mime/packages/freedesktop.org.xml "$root/usr/share/mime/packages/tarnwell.xml" "$db/mime/packages/"
-  update-mime-database "$db/mime"
+  XDG_DATA_DIRS="$db" update-mime-database "$db/mime"
   printf 'OrvFax2\x01\x00\x00\x00\x00' >"$scratch/current.bin"
   printf 'Orv Fax\x00\x00\x00\x00\x00' >"$scratch/older.bin"
   printf 'a picture that lost its header' >"$scratch/named.orv"
@@ -203,8 +203,11 @@ installed)
     chmod 644 "$scratch/chart.wav"
     runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   fi
+  # A recording as input needs no sound server; none may be started either.
+  echo "autospawn = no" >"$scratch/client.conf"
+  chmod 644 "$scratch/client.conf"
   env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" \
-      QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= \
+      QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent PULSE_CLIENTCONFIG="$scratch/client.conf" \
       "${runner[@]}" "$bin/tarnwell" --input "$scratch/chart.wav" --speed 20 --quit-after 1 \
       >"$scratch/run.log" 2>&1 || fail "the installed tarnwell exits $?: $(tail -5 "$scratch/run.log")"
   ini=$scratch/home/config/tarnwell/tarnwell.ini
