@@ -191,30 +191,21 @@ installed)
   [ -s "$scratch/charts/stdin-001.orv" ] || fail "no stdin-001.orv from the piped stream: $(cat "$scratch/decoded")"
   head -c 7 "$scratch/charts/stdin-001.orv" | grep -q '^OrvFax2$' || fail "stdin-001.orv lacks the magic"
 
-  # Settings: an installed program's folder is not writable by its user, so
-  # the settings go to the XDG configuration folder. As root every folder is
-  # writable, so the program runs as an ordinary user there.
-  chmod 555 "$bin"
+  # Settings: the installed program keeps them in the XDG configuration
+  # folder, even when its own folder is writable (as it is here, and as
+  # /usr/bin is for root).
+  [ -w "$bin" ] || fail "the unpacked bin folder is not writable, so this check proves nothing"
   mkdir -p "$scratch/home/config"
-  runner=()
-  if [ "$(id -u)" -eq 0 ]; then
-    chown -R nobody "$scratch/home"
-    chmod 755 "$scratch" "$scratch/charts"
-    chmod 644 "$scratch/chart.wav"
-    runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  fi
   # A recording as input needs no sound server; none may be started either.
   echo "autospawn = no" >"$scratch/client.conf"
-  chmod 644 "$scratch/client.conf"
   env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" \
       QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent PULSE_CLIENTCONFIG="$scratch/client.conf" \
-      "${runner[@]}" "$bin/tarnwell" --input "$scratch/chart.wav" --speed 20 --quit-after 1 \
+      "$bin/tarnwell" --input "$scratch/chart.wav" --speed 20 --quit-after 1 \
       >"$scratch/run.log" 2>&1 || fail "the installed tarnwell exits $?: $(tail -5 "$scratch/run.log")"
   ini=$scratch/home/config/tarnwell/tarnwell.ini
   [ -f "$ini" ] || fail "no settings at $ini; the program said: $(tail -5 "$scratch/run.log")"
   grep -q '^\[Form\]' "$ini" 2>/dev/null || fail "$ini holds no window position"
   [ ! -e "$bin/tarnwell.ini" ] || fail "settings were written beside the installed program"
-  chmod 755 "$bin"
   finish
   ;;
 
