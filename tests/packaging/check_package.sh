@@ -193,14 +193,15 @@ installed)
 
   # Settings: the installed program keeps them in the XDG configuration
   # folder, even when its own folder is writable (as it is here, and as
-  # /usr/bin is for root).
+  # /usr/bin is for root). The run also opens the decoded picture by name,
+  # as the desktop entry does with a double-clicked file.
   [ -w "$bin" ] || fail "the unpacked bin folder is not writable, so this check proves nothing"
   mkdir -p "$scratch/home/config"
   # A recording as input needs no sound server; none may be started either.
   echo "autospawn = no" >"$scratch/client.conf"
   env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" \
       QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent PULSE_CLIENTCONFIG="$scratch/client.conf" \
-      "$bin/tarnwell" --input "$scratch/chart.wav" --speed 20 --quit-after 1 \
+      "$bin/tarnwell" --input "$scratch/chart.wav" --speed 20 --quit-after 1 "$scratch/charts/stdin-001.orv" \
       >"$scratch/run.log" 2>&1 || fail "the installed tarnwell exits $?: $(tail -5 "$scratch/run.log")"
   ini=$scratch/home/config/tarnwell/tarnwell.ini
   [ -f "$ini" ] || fail "no settings at $ini; the program said: $(tail -5 "$scratch/run.log")"

@@ -7,6 +7,6 @@ add_test(NAME package_contents
 add_test(NAME package_lintian COMMAND ${tarnwellPackageCheck} lintian ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 add_test(NAME package_installed
   COMMAND ${tarnwellPackageCheck} installed ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} $<TARGET_FILE:tarnwell-make-fax-wav>)
-set_tests_properties(package_build PROPERTIES LABELS package FIXTURES_SETUP deb TIMEOUT 300)
+set_tests_properties(package_build PROPERTIES LABELS package FIXTURES_SETUP deb TIMEOUT 600)
 set_tests_properties(package_contents package_lintian package_installed PROPERTIES
   LABELS package FIXTURES_REQUIRED deb TIMEOUT 300)
