@@ -24,7 +24,8 @@ QString CommandLineUsage() {
       "  --speed X             play the recording X times faster than real time (default 1)\n"
       "  --dump-capture FILE   append every processed sample to FILE (raw int16, little-endian)\n"
       "  --quit-after SECONDS  close the main window after that time\n"
-      "  -h, --help            show this help\n");
+      "  -h, --help            show this help\n"
+      "  --version             show the version and licence\n");
 }
 
 bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString& error) {
@@ -52,6 +53,10 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString
     }
     if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
       result.Help = true;
+      continue;
+    }
+    if (option == QLatin1String("--version")) {
+      result.Version = true;
       continue;
     }
     const bool takesValue = option == QLatin1String("--input") || option == QLatin1String("--speed") ||

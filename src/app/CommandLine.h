@@ -15,6 +15,7 @@ struct CommandLine {
   double QuitAfterSeconds = -1; // --quit-after S; negative: never
   bool Help = false;            // -h, --help
   QString DataFilePath;         // FILE.orv, the one argument that is no option
+  bool Version = false;         // --version
 };
 
 // Parses the arguments (the program name first). Returns false with a

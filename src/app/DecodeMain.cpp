@@ -12,6 +12,8 @@
 
 #include "app/DecodeOptions.h"
 #include "app/BatchDecode.h"
+#include "app/RecordingDecoder.h"
+#include "app/VersionText.h"
 
 namespace {
 
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
   }
   if (options.Help) {
     std::fputs(tarnwell::DecodeUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::fputs(tarnwell::VersionText("tarnwell-decode").c_str(), stdout);
     return 0;
   }
   if (!CheckOutputFolder(options.OutputFolder, error)) {

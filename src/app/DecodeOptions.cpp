@@ -72,6 +72,10 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
       options.Help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.Version = true;
+      continue;
+    }
     if (arg == "--manual") {
       options.Manual = true;
       continue;
@@ -156,7 +160,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
       if (!ParseRanged(bare, value, 0, 50, options.ToneTime, error)) return false;
     }
   }
-  if (options.Help) return true;
+  if (options.Help || options.Version) return true;
   if (options.OutputFolder.empty()) {
     error = "No output folder: give one with -o DIR.";
     return false;
@@ -208,6 +212,7 @@ std::string DecodeUsage() {
          "  --names time|number   name pictures by local date and time (YYYYMMDDhhmm) or\n"
          "                        <recording>-NNN (default: number; time for \"-\")\n"
          "  -h, --help            this text\n"
+         "  --version             the version and licence\n"
          "\n"
          "Prints one line per picture (file, lines, start and stop time in the recording)\n"
          "and a summary. Exit status: 0 all decoded, 1 a recording could not be read or a\n"

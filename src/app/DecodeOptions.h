@@ -9,6 +9,7 @@ namespace tarnwell {
 
 struct DecodeOptions {
   bool Help = false;
+  bool Version = false;
   bool Manual = false;           // sweep from the first buffer instead of the start signal
   int LinesPerMinute = 120;      // 120 or 60
   int SyncMs = 20;               // one of the offered sync bar lengths

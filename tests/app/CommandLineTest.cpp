@@ -25,20 +25,22 @@ void CommandLineTest::accepted_data() {
   QTest::addColumn<double>("quitAfter");
   QTest::addColumn<bool>("help");
   QTest::addColumn<QString>("dataFile");
-  QTest::newRow("none") << QStringList{} << "" << 1.0 << "" << -1.0 << false << "";
+  QTest::addColumn<bool>("version");
+  QTest::newRow("none") << QStringList{} << "" << 1.0 << "" << -1.0 << false << "" << false;
   QTest::newRow("recording at pace")
-      << QStringList{"--input", "a b.wav", "--speed", "2.5"} << "a b.wav" << 2.5 << "" << -1.0 << false << "";
+      << QStringList{"--input", "a b.wav", "--speed", "2.5"} << "a b.wav" << 2.5 << "" << -1.0 << false << "" << false;
   QTest::newRow("dump and timed exit")
       << QStringList{"--dump-capture", "/tmp/d.raw", "--quit-after", "15"} << "" << 1.0 << "/tmp/d.raw" << 15.0
-      << false << "";
-  QTest::newRow("exit at once") << QStringList{"--quit-after", "0"} << "" << 1.0 << "" << 0.0 << false << "";
-  QTest::newRow("help") << QStringList{"-h"} << "" << 1.0 << "" << -1.0 << true << "";
+      << false << "" << false;
+  QTest::newRow("exit at once") << QStringList{"--quit-after", "0"} << "" << 1.0 << "" << 0.0 << false << "" << false;
+  QTest::newRow("help") << QStringList{"-h"} << "" << 1.0 << "" << -1.0 << true << "" << false;
+  QTest::newRow("version") << QStringList{"--version"} << "" << 1.0 << "" << -1.0 << false << "" << true;
   QTest::newRow("data file") << QStringList{"/home/op/charts/0312 a.orv"} << "" << 1.0 << "" << -1.0 << false
-                             << "/home/op/charts/0312 a.orv";
+                             << "/home/op/charts/0312 a.orv" << false;
   QTest::newRow("data file after options")
-      << QStringList{"--quit-after", "5", "chart.orv"} << "" << 1.0 << "" << 5.0 << false << "chart.orv";
+      << QStringList{"--quit-after", "5", "chart.orv"} << "" << 1.0 << "" << 5.0 << false << "chart.orv" << false;
   QTest::newRow("name beginning with a dash")
-      << QStringList{"--", "-odd.orv"} << "" << 1.0 << "" << -1.0 << false << "-odd.orv";
+      << QStringList{"--", "-odd.orv"} << "" << 1.0 << "" << -1.0 << false << "-odd.orv" << false;
 }
 
 void CommandLineTest::accepted() {
@@ -49,6 +51,7 @@ void CommandLineTest::accepted() {
   QFETCH(double, quitAfter);
   QFETCH(bool, help);
   QFETCH(QString, dataFile);
+  QFETCH(bool, version);
   CommandLine result;
   QString error;
   QVERIFY2(ParseCommandLine(QStringList{"tarnwell"} + arguments, result, error), qPrintable(error));
@@ -58,6 +61,7 @@ void CommandLineTest::accepted() {
   QCOMPARE(result.QuitAfterSeconds, quitAfter);
   QCOMPARE(result.Help, help);
   QCOMPARE(result.DataFilePath, dataFile);
+  QCOMPARE(result.Version, version);
 }
 
 void CommandLineTest::refused_data() {
