@@ -2,5 +2,6 @@
 target_sources(tarnwell_engine PRIVATE
   src/storage/AutoSave.cpp
   src/storage/DataFile.cpp
+  src/storage/Printing.cpp
   src/storage/StorageControls.cpp
 )
