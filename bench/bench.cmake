@@ -6,3 +6,4 @@ target_sources(tarnwell_bench PRIVATE bench/DecodeBench.cpp src/app/DecodeOption
 target_sources(tarnwell_bench PRIVATE bench/ClearBench.cpp)
 target_sources(tarnwell_bench PRIVATE bench/ViewBench.cpp)
 target_sources(tarnwell_bench PRIVATE bench/DataFileBench.cpp)
+target_sources(tarnwell_bench PRIVATE bench/PrintBench.cpp)
