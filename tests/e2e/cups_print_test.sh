@@ -6,7 +6,8 @@
 # the PDF that arrives must have one page whose rasterised rows show the
 # bands in order, from black at the top to light grey at the bottom,
 # stretched over the printable area. Then the queue refuses jobs and the
-# tool must report CUPS's own reason.
+# tool must report CUPS's own reason; with no server at all it must warn
+# that no printer is installed.
 #
 # Usage: cups_print_test.sh PRINT_TOOL
 # Exit 77 (skip) only when cupsd is not installed at all, or when not run as
@@ -175,6 +176,10 @@ verdict=$(awk -v bands=8 '
   }' "$work/means.txt")
 echo "$verdict"
 grep -q '^FAIL' <<<"$verdict" && fail "the page does not show the test picture: $(grep '^FAIL' <<<"$verdict")"
+# Across the page too: the black top band spans the printable width.
+read -r top bottom < <(sed -n 's/^OK picture rows \([0-9]*\)\.\.\([0-9]*\) .*/\1 \2/p' <<<"$verdict")
+dark=$(sed -n "$(( top + (bottom - top) / 16 ))p" "$work/rows.txt" | awk '{ n = 0; for (i = 1; i <= NF; ++i) if ($i < 128) ++n; print n }')
+[ "$dark" -ge $(( width * 9 / 10 )) ] || fail "the picture spans only $dark of $width columns"
 if [ -n "${TARNWELL_E2E_KEEP_PAGE:-}" ]; then cp "$pdf" "$TARNWELL_E2E_KEEP_PAGE"; fi
 echo "ok: the page shows the eight bands in order, stretched over the printable area"
 
@@ -186,4 +191,12 @@ status=$?
 grep -q "^MESSAGE: .*not accepting jobs" "$work/tool.log" || fail "CUPS's reason was not reported"
 echo "ok: refused job reported: $(grep '^MESSAGE:' "$work/tool.log")"
 [ "$(find "$work/out" -name '*.pdf' | wc -l)" = 1 ] || fail "a refused job still produced a PDF"
+
+# 4. No print server, so no printer: the warning instead of the dialog.
+CUPS_SERVER="$work/no-such.sock" timeout 120 "$tool" >"$work/tool.log" 2>&1
+status=$?
+[ "$status" = 1 ] || fail "printing without a printer ended with status $status, not 1"
+grep -q "^MESSAGE: プリンタがインストールされていません。\$" "$work/tool.log" || fail "no warning that no printer is installed"
+grep -q '^PRINT DIALOG' "$work/tool.log" && fail "the print dialog was accepted without a printer"
+echo "ok: without a printer the warning is shown"
 exit 0
