@@ -5,9 +5,14 @@
 // TARNWELL_TEST_PRINT_DIALOG=1 and TARNWELL_TEST_MESSAGES=1 against a private
 // CUPS server. Exit status 0 when the job went out, 1 when printing failed
 // or was refused (the reason is on stderr as "MESSAGE: ...").
+// With --accept-dialog the real print dialog is shown and its OK pressed
+// once it is up, instead of skipping it.
 
 #include <QApplication>
+#include <QPrintDialog>
+#include <QTimer>
 
+#include <cstdio>
 #include <cstring>
 
 #include "display/ReceivedPicture.h"
@@ -36,6 +41,18 @@ int main(int argc, char** argv) {
   QtMessages messages;
   seams.Set(nullptr, &messages, nullptr);
   QtPrinter printer(nullptr, messages);
+
+  if (argc > 1 && std::strcmp(argv[1], "--accept-dialog") == 0) {
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+      if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+        std::fprintf(stderr, "PRINT DIALOG: shown, accepting\n");
+        poll->stop();
+        dialog->accept();
+      }
+    });
+    poll->start(50);
+  }
   const bool printed = PrintReceivedPicture(picture, printer, seams, PrintLock{});
   return printed ? 0 : 1;
 }

@@ -5,7 +5,8 @@
 # tool prints its test picture of eight grey bands with the dialog accepted;
 # the PDF that arrives must have one page whose rasterised rows show the
 # bands in order, from black at the top to light grey at the bottom,
-# stretched over the printable area. Then the queue refuses jobs and the
+# stretched over the printable area. The real print dialog, its OK pressed,
+# prints a second page. Then the queue refuses jobs and the
 # tool must report CUPS's own reason; with no server at all it must warn
 # that no printer is installed.
 #
@@ -183,16 +184,29 @@ dark=$(sed -n "$(( top + (bottom - top) / 16 ))p" "$work/rows.txt" | awk '{ n = 
 if [ -n "${TARNWELL_E2E_KEEP_PAGE:-}" ]; then cp "$pdf" "$TARNWELL_E2E_KEEP_PAGE"; fi
 echo "ok: the page shows the eight bands in order, stretched over the printable area"
 
-# 3. A queue that refuses jobs: the tool reports CUPS's own reason.
+# 3. Through the real print dialog, its OK pressed: a second page arrives.
+TARNWELL_TEST_PRINT_DIALOG=0 timeout 120 "$tool" --accept-dialog >"$work/tool.log" 2>&1 || fail "printing through the dialog failed (status $?)"
+grep -q '^PRINT DIALOG: shown' "$work/tool.log" || fail "the print dialog was not shown"
+grep -q '^MESSAGE:' "$work/tool.log" && fail "the print tool reported a message"
+count=0
+for _ in $(seq 300); do
+  count=$(find "$work/out" -name '*.pdf' -size +0 | wc -l)
+  if [ "$count" -ge 2 ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ]; then break; fi
+  sleep 0.2
+done
+[ "$count" = 2 ] || fail "printing through the dialog gave $count PDFs in all, not 2"
+echo "ok: printed through the print dialog"
+
+# 4. A queue that refuses jobs: the tool reports CUPS's own reason.
 cupsreject "$queue" || fail "cannot make the queue refuse jobs"
 timeout 120 "$tool" >"$work/tool.log" 2>&1
 status=$?
 [ "$status" = 1 ] || fail "printing to a refusing queue ended with status $status, not 1"
 grep -q "^MESSAGE: .*not accepting jobs" "$work/tool.log" || fail "CUPS's reason was not reported"
 echo "ok: refused job reported: $(grep '^MESSAGE:' "$work/tool.log")"
-[ "$(find "$work/out" -name '*.pdf' | wc -l)" = 1 ] || fail "a refused job still produced a PDF"
+[ "$(find "$work/out" -name '*.pdf' | wc -l)" = 2 ] || fail "a refused job still produced a PDF"
 
-# 4. No print server, so no printer: the warning instead of the dialog.
+# 5. No print server, so no printer: the warning instead of the dialog.
 CUPS_SERVER="$work/no-such.sock" timeout 120 "$tool" >"$work/tool.log" 2>&1
 status=$?
 [ "$status" = 1 ] || fail "printing without a printer ended with status $status, not 1"
