@@ -13,6 +13,11 @@ constexpr int kStepLines = 114;
 
 }  // namespace
 
+PrintLock PrintLockOf(ReceiveControls& controls) {
+  return PrintLock{[&controls] { controls.Lock(LockKind::KeepAutomatic, kPrintPreparingText); },
+                   [&controls] { controls.Unlock(UnlockKind::AutoSaveDisabled); }};
+}
+
 void BuildPrintPicture(const std::uint8_t* plane, std::int32_t colourType, bool colourInvert,
                        Bitmap24& picture, Progress& progress) {
   picture.Resize(kStoreColumns, kStoreRows);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "display/ReceiveControls.h"
 #include "display/ReceivedPicture.h"
 #include "picture/Bitmap24.h"
 #include "picture/Progress.h"
@@ -41,6 +42,10 @@ struct PrintLock {
   std::function<void()> Lock;
   std::function<void()> Unlock;
 };
+
+// The print variant of the receive controls' window lock: automatic control
+// and saving stay as they are, auto save stays disabled afterwards.
+PrintLock PrintLockOf(ReceiveControls& controls);
 
 constexpr std::string_view kPrintPreparingText = "印刷用データを処理中...";
 constexpr std::string_view kPrintSendingText = "画像をプリンタへ出力中...";

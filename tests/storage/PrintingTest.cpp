@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ReceptionEngine.h"
 #include "picture/Palette.h"
 #include "support/FakeSeams.h"
 
@@ -239,6 +240,51 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoText", true, true, false, "", {"dialog", "lock", "begin", "draw", "end", "unlock"},
                     "印刷できませんでした"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// With the receive controls' own lock: automatic operation armed before
+// printing is still armed after it, and the buttons are locked meanwhile.
+TEST(PrintWithWindowLock, KeepsAutomaticOperationAndLocksTheButtonsMeanwhile) {
+  ReceptionEngine engine;
+  FakeProgress progress;
+  FakeMessages messages;
+  engine.Window.Set(&progress, &messages, nullptr);
+  ReceiveControls& controls = engine.Controls;
+  engine.State.AutoControlArmed = 1;
+  engine.State.AutoSaveArmed = 1;
+  controls[Button::Button3].Down = true;
+  controls[Button::SpeedButton3].Down = true;
+  controls[Button::SpeedButton3].Enabled = true;
+
+  std::vector<std::string> log;
+  FakePrinter printer(log, progress);
+  bool busyWhileDrawing = false;
+  std::vector<bool> enabledWhileDrawing;
+  progress.OnEvents = [&] {
+    if (log.empty() || log.back() != "begin") return;
+    busyWhileDrawing = engine.State.Busy != 0;
+    enabledWhileDrawing.clear();
+    for (Button b : {Button::Button1, Button::Button2, Button::Button3, Button::SpeedButton3, Button::Button4,
+                     Button::Button5, Button::Button6, Button::Button7, Button::Button8, Button::Button10,
+                     Button::Button11}) {
+      enabledWhileDrawing.push_back(controls[b].Enabled);
+    }
+  };
+  EXPECT_TRUE(PrintReceivedPicture(engine.Picture, printer, engine.Window, PrintLockOf(controls)));
+
+  EXPECT_TRUE(busyWhileDrawing);
+  EXPECT_EQ(enabledWhileDrawing, std::vector<bool>(11, false));
+  EXPECT_EQ(engine.State.Busy, 0);
+  EXPECT_EQ(engine.State.AutoControlArmed, 1);
+  EXPECT_EQ(engine.State.AutoSaveArmed, 1);
+  EXPECT_TRUE(controls[Button::Button3].Down);
+  EXPECT_TRUE(controls[Button::SpeedButton3].Down);
+  EXPECT_FALSE(controls[Button::SpeedButton3].Enabled);
+  for (Button b : {Button::Button1, Button::Button2, Button::Button3, Button::Button4, Button::Button5,
+                   Button::Button6, Button::Button7, Button::Button8, Button::Button10, Button::Button11}) {
+    EXPECT_TRUE(controls[b].Enabled) << static_cast<int>(b);
+  }
+  EXPECT_FALSE(progress.Visible);
+}
 
 }  // namespace
 }  // namespace tarnwell
