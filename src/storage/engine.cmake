@@ -5,5 +5,6 @@ target_sources(tarnwell_engine PRIVATE
   src/storage/DataFile.cpp
   src/storage/FileChooser.cpp
   src/storage/FolderLists.cpp
+  src/storage/Printing.cpp
   src/storage/StorageControls.cpp
 )

@@ -6,4 +6,5 @@ target_sources(tarnwell_ui PRIVATE
   src/storage/FileChooserDialog.h
   src/storage/FolderListWidgets.cpp
   src/storage/FolderListWidgets.h
+  src/storage/QtPrinter.cpp
 )

@@ -3,5 +3,6 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/storage/AutoSaveTest.cpp
   tests/storage/DataFileTest.cpp
   tests/storage/FileChooserTest.cpp
+  tests/storage/PrintingTest.cpp
   tests/storage/StorageControlsTest.cpp
 )
