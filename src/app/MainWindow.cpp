@@ -24,6 +24,11 @@
 #include "reception/AudioSources.h"
 #include "reception/InputDeviceDialog.h"
 #include "settings/DetailSettingsDialog.h"
+#include "storage/AutoSaveDialog.h"
+#include "storage/ChooserSeam.h"
+#include "storage/FileChooserDialog.h"
+#include "storage/Printing.h"
+#include "storage/QtPrinter.h"
 #include "views/ColourDialog.h"
 #include "views/DisplayMouse.h"
 
@@ -96,7 +101,8 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
       controller_(std::make_unique<ReceiverController>(options, this)),
       qtMessages_(this),
       messagesOverride_(options.MessagesOverride),
-      dataFilePath_(options.DataFilePath) {
+      dataFilePath_(options.DataFilePath),
+      autoSaveDialogOverride_(options.AutoSaveDialogOverride) {
   BuildControls();
 
   ReceptionEngine& e = Engine();
@@ -113,7 +119,7 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   e.Window.ShowSpectrum = [this] { image3_->update(); };
   controller_->AfterPass = [this] { RefreshFromEngine(); };
 
-  ConnectControls();
+  ConnectControls(options);
   RefreshFromEngine();
 
   // The window paints before the device opens, which can take a moment.
@@ -241,7 +247,7 @@ void TForm1::BuildControls() {
   at(Button::BitBtn1) = bitBtn1_;
 }
 
-void TForm1::ConnectControls() {
+void TForm1::ConnectControls(const MainWindowOptions& options) {
   ReceiveControls* controls = &Engine().Controls;
   auto button = [this](Button b) { return buttons_[static_cast<int>(b)]; };
   auto onToggle = [&](Button b) {
@@ -268,6 +274,19 @@ void TForm1::ConnectControls() {
   ConnectDisplayMouse(*image1_, *views, [this] { RefreshFromEngine(); });
   form5_ = new TForm5(views->Colour, this, image1_);
   views->ShowColourDialog = [this] { form5_->exec(); };
+  ReceptionEngine& e = Engine();
+  ChooserSeam* chooser = options.ChooserOverride;
+  if (chooser == nullptr) {
+    form3_ = new TForm3(e.AutoSave.WorkFolder, *messages_, this, image1_);
+    chooser = form3_;
+  }
+  e.Storage.ChooseFile = ChooseThrough(*chooser);
+  printer_ = options.PrinterOverride;
+  if (printer_ == nullptr) {
+    qtPrinter_ = std::make_unique<QtPrinter>(this, *messages_);
+    printer_ = qtPrinter_.get();
+  }
+  onClick(Button::Button7, [this, &e] { PrintReceivedPicture(e.Picture, *printer_, e.Window, PrintLockOf(e.Controls)); });
   StorageControls* storage = &Engine().Storage;
   onClick(Button::Button4, [storage] { storage->Button4Click(); });
   onClick(Button::Button5, [storage] { storage->Button5Click(); });
@@ -389,7 +408,12 @@ void TForm1::ShowLamp(QFrame* lamp, Lamp colour, Lamp& shown) {
 
 // Will show the auto-save settings dialog (TForm8) modally and return
 // whether it was accepted; until it exists, arming is always cancelled.
-bool TForm1::AskAutoSaveSettings() { return false; }
+bool TForm1::AskAutoSaveSettings() {
+  if (autoSaveDialogOverride_) return autoSaveDialogOverride_();
+  ReceptionEngine& e = Engine();
+  if (!form8_) form8_ = new TForm8(e.AutoSave, e.Settings.RestartSweepAtEnd, this, image1_);
+  return form8_->Run();
+}
 
 void TForm1::OpenDetailSettings() {
   if (!detailDialog_) detailDialog_ = new TForm4(Engine().Settings, this, image1_);

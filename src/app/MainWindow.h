@@ -30,8 +30,12 @@ namespace tarnwell {
 
 class BitmapView;
 class TForm2;
+class ChooserSeam;
+class Printer;
+class TForm3;
 class TForm4;
 class TForm5;
+class TForm8;
 class TForm9;
 
 struct MainWindowOptions : ReceiverOptions {
@@ -39,6 +43,10 @@ struct MainWindowOptions : ReceiverOptions {
   Messages* MessagesOverride = nullptr;
   // A received-data file loaded once the window is up, as "データ読込" would.
   std::string DataFilePath;
+  // Stand-ins for the modal dialogs and the printer (tests); unset: the real ones.
+  ChooserSeam* ChooserOverride = nullptr;
+  Printer* PrinterOverride = nullptr;
+  std::function<bool()> AutoSaveDialogOverride;
 };
 
 class TForm1 : public QWidget {
@@ -80,7 +88,7 @@ class TForm1 : public QWidget {
 
  private:
   void BuildControls();
-  void ConnectControls();
+  void ConnectControls(const MainWindowOptions& options);
 
   // Runs a handler unless a long operation is under way, then shows the
   // state. Input during an operation only brings the progress window back.
@@ -118,6 +126,11 @@ class TForm1 : public QWidget {
 
   TForm4* detailDialog_ = nullptr;
   TForm5* form5_ = nullptr;
+  TForm3* form3_ = nullptr;
+  TForm8* form8_ = nullptr;
+  std::unique_ptr<Printer> qtPrinter_;
+  Printer* printer_ = nullptr;
+  std::function<bool()> autoSaveDialogOverride_;
   TForm9* deviceDialog_ = nullptr;
 };
 

@@ -3,7 +3,9 @@
 // source, and the wiring of the controls to the engine.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "support/FakeChooser.h"
 #include "support/WindowTestSupport.h"
 #include "app/ReceptionEngine.h"
 #include "picture/Palette.h"
@@ -52,6 +55,8 @@ struct Harness {
     };
     options.MessagesOverride = &messages;
     options.DataFilePath = std::move(dataFile);
+    options.AutoSaveDialogOverride = [this] { return autoSaveDialogAnswer; };
+    if (!realChooser) options.ChooserOverride = &chooser;
     window = std::make_unique<TForm1>(std::move(options));
   }
 
@@ -67,8 +72,12 @@ struct Harness {
     return true;
   }
 
+  static inline bool realChooser = false;  // the next harness uses the real file chooser
   SourceProbe probe;
   RecordingMessages messages;
+  std::string chooserFolder;
+  tarnwell::test::FakeChooser chooser{chooserFolder, messages};  // no script: every use is cancelled
+  bool autoSaveDialogAnswer = false;
   std::vector<std::int16_t> tapped;
   std::function<void()> duringPass;
   int passDepth = 0;
@@ -110,6 +119,7 @@ class MainWindowTest : public QObject {
   void clearClickDuringAutomaticSaveDoesNothing();
   void dataFileNamedAtStartIsLoaded_data();
   void dataFileNamedAtStartIsLoaded();
+  void saveAndLoadThroughTheFileChooser();
 };
 
 void MainWindowTest::layout_data() {
@@ -618,6 +628,67 @@ void MainWindowTest::dataFileNamedAtStartIsLoaded() {
   }
   QCOMPARE(e.State.Busy, 0);
   QVERIFY(h.Find<QPushButton>("Button4")->isEnabled());
+}
+
+// Types `name` into the open file chooser and presses Enter, as soon as the
+// chooser is up.
+static void AnswerChooser(const QString& name, QString* caption) {
+  QTimer::singleShot(50, [name, caption] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    QVERIFY(dialog != nullptr);
+    *caption = dialog->windowTitle();
+    auto* edit1 = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QVERIFY(edit1 != nullptr);
+    QVERIFY(edit1->hasFocus());
+    QTest::keyClicks(edit1, name);
+    QTest::keyClick(edit1, Qt::Key_Return);
+  });
+}
+
+void MainWindowTest::saveAndLoadThroughTheFileChooser() {
+  Harness::realChooser = true;
+  Harness h;
+  Harness::realChooser = false;
+  QTemporaryDir folder;
+  TForm2 progress(h.window.get());
+  h.window->SetProgressWindow(&progress);
+  h.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+  ReceptionEngine& e = h.Engine();
+  e.AutoSave.WorkFolder = folder.path().toStdString();
+  for (int r = 0; r < 900; ++r)
+    for (int k = 0; k < 1500; ++k) e.Picture.Store.Row(r)[k] = static_cast<std::uint8_t>(r * 3 + k / 7);
+  e.State.LineCount = 900;
+  e.State.SweepColumn = 300;
+  e.Picture.ColourType = 3;
+  const std::vector<std::uint8_t> received(e.Picture.Store.Data(), e.Picture.Store.Data() + 2280 * 1500);
+
+  QString caption;
+  AnswerChooser(QStringLiteral("chart"), &caption);
+  QTest::mouseClick(h.Find<QPushButton>("Button5"), Qt::LeftButton);
+  QCOMPARE(caption, QStringLiteral("ファイル保存"));
+  QVERIFY(QFile::exists(folder.filePath(QStringLiteral("chart.orv"))));  // extension added
+  QVERIFY(h.messages.errors.isEmpty());
+
+  // Another picture in between, then the saved one back.
+  QTest::mouseClick(h.Find<QPushButton>("Button1"), Qt::LeftButton);
+  QCOMPARE(e.State.LineCount, 0);
+  AnswerChooser(QStringLiteral("chart.orv"), &caption);
+  QTest::mouseClick(h.Find<QPushButton>("Button4"), Qt::LeftButton);
+  QCOMPARE(caption, QStringLiteral("ファイル読込"));
+  QVERIFY(h.messages.errors.isEmpty());
+  QVERIFY(std::equal(received.begin(), received.end(), e.Picture.Store.Data()));
+  QCOMPARE(e.State.LineCount, 900);
+  QCOMPARE(e.State.PictureLoaded, 1);
+  QCOMPARE(e.Picture.ColourType, 3);
+  // The display shows the loaded lines in the file's colours, level 0 after them.
+  const QImage shot = h.Find("Image1")->grab().toImage();
+  const Rgb first = e.Picture.DisplayBitmap.Pixel(10, 10);
+  QCOMPARE(shot.pixelColor(10, 10), QColor(first.r, first.g, first.b));
+  QVERIFY(first != PaletteColor(0, 3, false));
+  const Rgb empty = PaletteColor(0, 3, false);
+  QCOMPARE(shot.pixelColor(700, 10), QColor(empty.r, empty.g, empty.b));
+  QVERIFY(h.Find<QPushButton>("SpeedButton3")->isEnabled());
 }
 
 QTEST_MAIN(MainWindowTest)
