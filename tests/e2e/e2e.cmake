@@ -9,3 +9,7 @@ add_test(NAME e2e_pulse_capture
     $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp> $<TARGET_FILE:tarnwell_audio_source_test>
     $<TARGET_FILE:tarnwell_device_change_test>)
 set_tests_properties(e2e_pulse_capture PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77)
+add_test(NAME e2e_pipewire_capture
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pipewire_capture_test.sh
+    $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp>)
+set_tests_properties(e2e_pipewire_capture PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77)
