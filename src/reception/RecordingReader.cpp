@@ -23,6 +23,9 @@ constexpr std::size_t kBlockFrames = 8192;
 std::int16_t ToInt16(float v) {
   // libsndfile scales 16-bit samples into [-1, 1) by 1/32768; undo it exactly.
   const double scaled = std::round(static_cast<double>(v) * 32768.0);
+  // A float file can hold NaN (and the resampler spreads it); it is no level
+  // at all, so silence rather than an undefined conversion.
+  if (std::isnan(scaled)) return 0;
   if (scaled >= 32767.0) return 32767;
   if (scaled <= -32768.0) return -32768;
   return static_cast<std::int16_t>(scaled);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <stdio.h>  // fmemopen
 #include <cstdlib>
 #include <cstring>
 
@@ -18,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(store.Row(0), 0x5a, tarnwell::kStoreColumns);
   // fmemopen refuses a zero-length buffer; an empty file is a real case too.
   static const char kEmpty = 0;
-  std::FILE* file = size == 0 ? std::fmemopen(const_cast<char*>(&kEmpty), 1, "rb")
-                              : std::fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+  std::FILE* file = size == 0 ? ::fmemopen(const_cast<char*>(&kEmpty), 1, "rb")
+                              : ::fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
   if (file == nullptr) return 0;
   if (size == 0) std::fgetc(file);  // at the end at once
   tarnwell::PictureHeader header{77, 2, true};

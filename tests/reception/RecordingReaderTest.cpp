@@ -1,6 +1,8 @@
 #include "reception/RecordingReader.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -153,6 +155,44 @@ TEST(RecordingReader, FloatSamplesAreRoundedAndClipped) {
   const std::vector<std::int16_t> expected = {2, -2, 2, -1, 32767, -32768, 32767};
   EXPECT_EQ(ReadAll(reader, 16), expected);
   std::remove(path.c_str());
+}
+
+// Float files can hold NaN and infinities (a damaged file once crashed the
+// reader): NaN reads as silence, infinities clip, also through the resampler.
+TEST(RecordingReader, NanAndInfinityInFloatFilesAreSilenceAndClipped) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const int rate : {22050, 48000}) {
+    SCOPED_TRACE(rate);
+    const std::string path = TempPath("nan.wav");
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> values(4800, 0.25f);
+    values[100] = nan;
+    values[101] = inf;
+    values[102] = -inf;
+    ASSERT_EQ(sf_writef_float(file, values.data(), static_cast<sf_count_t>(values.size())),
+              static_cast<sf_count_t>(values.size()));
+    sf_close(file);
+
+    RecordingReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(path, error)) << error;
+    const std::vector<std::int16_t> out = ReadAll(reader, 1000);
+    std::remove(path.c_str());
+    const double expectedCount = 4800.0 * 22050 / rate;
+    EXPECT_NEAR(static_cast<double>(out.size()), expectedCount, 2.0);
+    if (rate == 22050) {
+      EXPECT_EQ(out[99], 8192);
+      EXPECT_EQ(out[100], 0);
+      EXPECT_EQ(out[101], 32767);
+      EXPECT_EQ(out[102], -32768);
+    }
+  }
 }
 
 struct RefusalCase {
