@@ -131,6 +131,9 @@ for stall in none 2.5 5; do
   wait_exit 40 "stall $stall"
   unset TARNWELL_TEST_STALL
   [ "$status" = 0 ] || fail "the program exited with status $status (stall $stall)"
+  if [ "$stall" != none ]; then
+    grep -q "test stall of the main thread for $stall s" "$work/app.log" || fail "the $stall s stall did not happen"
+  fi
   grep -q "capture audio lost" "$work/app.log" && fail "audio was lost (stall $stall): $(grep 'audio lost' "$work/app.log")"
   "$ramptool" check-tone "$work/dump.raw" 1900 1 || fail "the tone did not arrive whole (stall $stall)"
   echo "ok: the tone arrived whole on PipeWire (stall $stall)"
