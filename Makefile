@@ -8,7 +8,7 @@ FUZZ_TEST_SECONDS ?= 20
 FUZZERS = fuzz_data_file fuzz_settings fuzz_decode_options fuzz_recording
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan test-fuzz fuzz fuzz-build bench clean
+.PHONY: setup build run test test-asan test-fuzz fuzz fuzz-build soak bench clean
 
 setup:
 	bash scripts/setup
@@ -51,6 +51,12 @@ fuzz: fuzz-build
 	@set -e; for f in $(FUZZERS); do \
 		bash tests/fuzz/run_fuzzer.sh $(FUZZ_BUILD)/$$f tests/fuzz/corpus/$${f#fuzz_} $(FUZZ_BUILD)/corpus/$${f#fuzz_} $(FUZZ_SECONDS); \
 	done
+
+# 24 hours of fax schedule through a pipe into the decoder, as fast as it goes.
+SOAK_HOURS ?= 24
+soak: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target tarnwell-decode tarnwell_soak_feed
+	bash tests/soak/soak.sh $(SOAK_HOURS) $(BUILD)/tarnwell-decode $(BUILD)/tarnwell_soak_feed
 
 bench: build
 	./$(BUILD)/tarnwell_bench
