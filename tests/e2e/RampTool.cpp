@@ -93,6 +93,21 @@ int CheckTone(const char* path, double hz, double toleranceHz) {
     return 1;
   }
   const double seconds = static_cast<double>(last - first) / kRateHz;
+  // A hole inside the tone (audio replaced by silence somewhere on the way)
+  // shows as a run without a single loud sample, longer than a few periods.
+  std::size_t longestQuiet = 0, quietAt = 0, run = 0;
+  for (std::size_t i = first; i <= last; ++i) {
+    run = std::abs(dump[i]) > kToneAmplitude / 2 ? 0 : run + 1;
+    if (run > longestQuiet) {
+      longestQuiet = run;
+      quietAt = i + 1 - run;
+    }
+  }
+  if (longestQuiet > static_cast<std::size_t>(3 * kRateHz / hz)) {
+    std::printf("FAIL: a hole of %.1f ms inside the tone, %.3f s into the capture\n",
+                1000.0 * longestQuiet / kRateHz, static_cast<double>(quietAt) / kRateHz);
+    return 1;
+  }
   // Rising zero crossings, interpolated, away from the ends where a
   // resampler's filter rings in and out.
   const std::size_t margin = kRateHz / 5;

@@ -13,6 +13,8 @@ set -u
 
 program=$1
 ramptool=$2
+parts=${E2E_PARTS:-}  # tone, restart; empty: both
+want() { [ -z "$parts" ] || [[ " $parts " == *" $1 "* ]]; }
 
 if ! command -v pipewire >/dev/null 2>&1; then
   echo "SKIP: pipewire is not installed (scripts/setup installs it)"
@@ -53,6 +55,8 @@ fail() {
     echo "---- $log log (tail) ----"; tail -n 15 "$work/$log.log" 2>/dev/null
   done
   echo "---- program stderr (tail) ----"; tail -n 30 "$work/app.log" 2>/dev/null
+  # E2E_KEEP=DIR keeps the run's files (dumps, logs) for a closer look.
+  [ -n "${E2E_KEEP:-}" ] && cp -r "$work" "$E2E_KEEP"
   exit 1
 }
 
@@ -118,12 +122,13 @@ wait_exit() {
   fail "the program did not end ($2)"
 }
 
+if want tone; then
 # 1. The tone, with no stall, then with the main thread stalled for 2.5 s
 # and 5 s about a second into it.
 for stall in none 2.5 5; do
   rm -f "$work/dump.raw"
   if [ "$stall" = none ]; then unset TARNWELL_TEST_STALL; else export TARNWELL_TEST_STALL="1.5:$stall"; fi
-  "$program" --dump-capture "$work/dump.raw" --quit-after 14 >"$work/app.out" 2>"$work/app.log" &
+  "$program" --dump-capture "$work/dump.raw" --quit-after 11 >"$work/app.out" 2>"$work/app.log" &
   app_pid=$!
   wait_recording "stall $stall"
   sleep 0.5
@@ -139,6 +144,9 @@ for stall in none 2.5 5; do
   echo "ok: the tone arrived whole on PipeWire (stall $stall)"
 done
 
+fi
+
+if want restart; then
 # 2. The whole server goes away and comes back: capture resumes by itself.
 rm -f "$work/dump.raw"
 "$program" --dump-capture "$work/dump.raw" --quit-after 60 >"$work/app.out" 2>"$work/app.log" &
@@ -164,4 +172,5 @@ wait_exit 15 "after the restart"
 [ "$status" = 0 ] || fail "after the restart the program exited with status $status"
 "$ramptool" check-tone "$work/dump.raw" 1900 1 || fail "the tone played after the restart did not arrive whole"
 echo "ok: capture resumes by itself when PipeWire comes back"
+fi
 exit 0

@@ -9,7 +9,8 @@
 # program outlives the server, and with no sound server it reports the
 # device failure and ends by itself.
 #
-# Usage: pulse_capture_test.sh PROGRAM RAMP_TOOL [AUDIO_SOURCE_TEST [DEVICE_CHANGE_TEST]]
+# Usage: [E2E_PARTS="capture stall settings server"] pulse_capture_test.sh PROGRAM RAMP_TOOL
+#          [AUDIO_SOURCE_TEST [DEVICE_CHANGE_TEST]]
 # The two test programs, if given, are run against the server too: their
 # device cases skip without a sound server.
 # Exit 77 (skip) only when pulseaudio is not installed at all.
@@ -19,6 +20,7 @@ program=$1
 ramptool=$2
 sourcetest=${3:-}
 devicetest=${4:-}
+parts=${E2E_PARTS:-}
 
 if ! command -v pulseaudio >/dev/null 2>&1; then
   echo "SKIP: pulseaudio is not installed (scripts/setup installs it)"
@@ -104,43 +106,13 @@ echo "private PulseAudio server up (pid $server_pid, $PULSE_SERVER)"
 
 "$ramptool" write "$work/ramp.wav" || fail "cannot write the ramp clip"
 
-# 0. The audio source test, with capture devices this time.
-if [ -n "$sourcetest" ]; then
-  timeout 120 "$sourcetest" >"$work/sourcetest.log" 2>&1 || { cat "$work/sourcetest.log"; fail "the audio source test failed against the server"; }
-  grep -q '^SKIP' "$work/sourcetest.log" && { cat "$work/sourcetest.log"; fail "device cases skipped although a server runs"; }
-  grep '^Totals' "$work/sourcetest.log"
-fi
+# A run can be limited to some of the parts (the test list runs them as
+# separate tests): capture, stall, settings, server. No argument: all.
+want() { [ -z "$parts" ] || [[ " $parts " == *" $1 "* ]]; }
 
-# A record stream of a client; the remap module's own stream has no client.
 client_recording() {
   pactl list short source-outputs 2>/dev/null | awk -F'\t' '$3 != "-"' | grep -q .
 }
-
-# 1. Capture: the program records, the clip is played into the sink.
-started=$(date +%s%N)
-"$program" --dump-capture "$work/dump.raw" --quit-after 15 >"$work/app.out" 2>"$work/app.log" &
-app_pid=$!
-recording=0
-for _ in $(seq 200); do
-  if client_recording; then recording=1; break; fi
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.05
-done
-[ "$recording" = 1 ] || fail "the program never opened a record stream"
-echo "record stream open $(( ($(date +%s%N) - started) / 1000000 )) ms after the program started"
-sleep 0.5
-timeout 30 paplay "$work/ramp.wav" || fail "paplay failed"
-finished=0
-for _ in $(seq 300); do
-  if ! kill -0 "$app_pid" 2>/dev/null; then finished=1; break; fi
-  sleep 0.1
-done
-[ "$finished" = 1 ] || fail "the program did not quit after --quit-after"
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" = 0 ] || fail "the program exited with status $status"
-"$ramptool" check "$work/dump.raw" || fail "the capture dump does not hold the ramp"
 
 # Waits until the program's record stream is open; fails if it never is.
 wait_recording() {
@@ -168,6 +140,44 @@ wait_exit() {
   fail "the program did not end ($what)"
 }
 
+if want capture; then
+# 0. The audio source test, with capture devices this time.
+if [ -n "$sourcetest" ]; then
+  timeout 120 "$sourcetest" >"$work/sourcetest.log" 2>&1 || { cat "$work/sourcetest.log"; fail "the audio source test failed against the server"; }
+  grep -q '^SKIP' "$work/sourcetest.log" && { cat "$work/sourcetest.log"; fail "device cases skipped although a server runs"; }
+  grep '^Totals' "$work/sourcetest.log"
+fi
+
+# A record stream of a client; the remap module's own stream has no client.
+# 1. Capture: the program records, the clip is played into the sink.
+started=$(date +%s%N)
+"$program" --dump-capture "$work/dump.raw" --quit-after 15 >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+recording=0
+for _ in $(seq 200); do
+  if client_recording; then recording=1; break; fi
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ "$recording" = 1 ] || fail "the program never opened a record stream"
+echo "record stream open $(( ($(date +%s%N) - started) / 1000000 )) ms after the program started"
+sleep 0.5
+timeout 30 paplay "$work/ramp.wav" || fail "paplay failed"
+finished=0
+for _ in $(seq 300); do
+  if ! kill -0 "$app_pid" 2>/dev/null; then finished=1; break; fi
+  sleep 0.1
+done
+[ "$finished" = 1 ] || fail "the program did not quit after --quit-after"
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "the program exited with status $status"
+"$ramptool" check "$work/dump.raw" || fail "the capture dump does not hold the ramp"
+
+fi
+
+if want stall; then
 # 1b. The main thread stalls for 2.5 s and for 5 s while the ramp plays (a
 # slow repaint, a printer driver): the backlog waits at the server and
 # every sample still reaches the passes once, in order. The stall starts
@@ -188,6 +198,9 @@ for stall in 2.5 5; do
   echo "ok: a $stall s stall of the main thread lost no audio"
 done
 
+fi
+
+if want capture; then
 # 2. The main window changes devices on the server.
 if [ -n "$devicetest" ]; then
   timeout 120 "$devicetest" >"$work/devicetest.log" 2>&1 || { cat "$work/devicetest.log"; fail "the device change test failed"; }
@@ -195,6 +208,9 @@ if [ -n "$devicetest" ]; then
   grep '^Totals' "$work/devicetest.log"
 fi
 
+fi
+
+if want settings; then
 # 3. Settings survive a restart: written at exit, edited between the runs,
 # read at the next start and written back from the program's own values.
 run_settings() {
@@ -260,6 +276,9 @@ if [ "$ro_done" = 1 ]; then
   echo "ok: settings kept in the configuration folder across a restart when the program's folder is read-only"
 fi
 
+fi
+
+if want server; then
 # 4. The sound server goes away while the program records: it must go on
 # (silent) and still close by itself.
 "$program" --quit-after 6 >"$work/app.out" 2>"$work/app.log" &
@@ -325,4 +344,5 @@ status=$?
 grep -qF "MESSAGE: 録音デバイスをオープンできないためプログラムの実行ができません" "$work/app.log" \
   || fail "without a sound server the device failure message was not given"
 echo "ok: without a sound server the failure is reported and the program ends (status $status)"
+fi
 exit 0

@@ -64,6 +64,7 @@ put("decode_options", "all-options", args("--manual", "--no-restart", "--lpm", "
 put("decode_options", "bad-values", args("--lpm", "90", "--sync-ms=0x10", "--tone-time", "-1"))
 put("decode_options", "missing-value", args("a.wav", "--capture-range"))
 put("decode_options", "dash-dash", args("--", "--manual", "-h"))
+put("decode_options", "live-input", args("-", "--raw-rate", "22050", "--names", "time", "-j", "2", "-o", "out"))
 
 # Recordings: WAV at the capture rate and at others, stereo, 8-bit, float,
 # a header promising more than the file holds, and FLAC through sox.
