@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kOutputRateHz = kSampleRateHz;
 constexpr std::size_t kBlockFrames = 8192;
+constexpr int kMinSourceRateHz = 1000;
+constexpr int kMaxSourceRateHz = 384000;
 
 std::int16_t ToInt16(float v) {
   // libsndfile scales 16-bit samples into [-1, 1) by 1/32768; undo it exactly.
@@ -132,6 +134,14 @@ bool RecordingReader::Open(const std::string& path, std::string& error) {
   }
   if (impl->info.frames <= 0 || impl->info.channels <= 0 || impl->info.samplerate <= 0) {
     error = "The recording \"" + path + "\" is empty: it holds no audio frames.";
+    return false;
+  }
+  // A damaged header can claim any rate; one of a few hertz would make the
+  // conversion buffers gigabytes long, and none below 1000 Hz carries fax.
+  if (impl->info.samplerate < kMinSourceRateHz || impl->info.samplerate > kMaxSourceRateHz) {
+    error = "The recording \"" + path + "\" claims a sample rate of " + std::to_string(impl->info.samplerate) +
+            " Hz; only " + std::to_string(kMinSourceRateHz) + " to " + std::to_string(kMaxSourceRateHz) +
+            " Hz can be read.";
     return false;
   }
 

@@ -195,6 +195,34 @@ TEST(RecordingReader, NanAndInfinityInFloatFilesAreSilenceAndClipped) {
   }
 }
 
+// A header that claims an absurd rate (a damaged file made the reader ask
+// for most of a gigabyte) is refused with the rate in the message.
+TEST(RecordingReader, RatesOutsideTheReadableRangeAreRefused) {
+  for (const int rate : {1, 999, 1000, 384000, 384001}) {
+    SCOPED_TRACE(rate);
+    const std::string path = TempPath("rate.wav");
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const std::vector<short> samples(100, 1000);
+    ASSERT_EQ(sf_writef_short(file, samples.data(), 100), 100);
+    sf_close(file);
+
+    RecordingReader reader;
+    std::string error;
+    const bool readable = rate >= 1000 && rate <= 384000;
+    EXPECT_EQ(reader.Open(path, error), readable) << error;
+    if (!readable) {
+      EXPECT_NE(error.find(path), std::string::npos) << error;
+      EXPECT_NE(error.find(std::to_string(rate) + " Hz"), std::string::npos) << error;
+    }
+    std::remove(path.c_str());
+  }
+}
+
 struct RefusalCase {
   const char* Name;
   const char* Content;  // nullptr: do not create the file
