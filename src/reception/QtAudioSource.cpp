@@ -18,9 +18,11 @@
 namespace tarnwell {
 
 namespace {
-// Bytes Qt hands over per delivery: 0.1 s. Much larger values stall start()
-// on some sound servers; the server sends ~50 ms pieces in any case.
-constexpr qsizetype kDeliveryBytes = 4410;
+// Bytes Qt hands over per delivery (the server's fragment size): 0.4 s. With
+// 0.1 s, PipeWire's PulseAudio service left holes of about 40 ms of silence
+// in the capture when the machine was busy; much larger values stall start()
+// on some sound servers.
+constexpr qsizetype kDeliveryBytes = 4 * 4410;
 // Bytes taken from the device per read call.
 constexpr std::size_t kReadBytes = 16384;
 

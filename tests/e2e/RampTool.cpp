@@ -104,8 +104,8 @@ int CheckTone(const char* path, double hz, double toleranceHz) {
     }
   }
   if (longestQuiet > static_cast<std::size_t>(3 * kRateHz / hz)) {
-    std::printf("FAIL: a hole of %.1f ms inside the tone, %.3f s into the capture\n",
-                1000.0 * longestQuiet / kRateHz, static_cast<double>(quietAt) / kRateHz);
+    std::printf("FAIL: a hole of %.1f ms inside the tone, %.3f s into the capture (tone %.3f s long, played %.3f s)\n",
+                1000.0 * longestQuiet / kRateHz, static_cast<double>(quietAt) / kRateHz, seconds, kToneSeconds);
     return 1;
   }
   // Rising zero crossings, interpolated, away from the ends where a
