@@ -18,10 +18,10 @@
 namespace tarnwell {
 
 namespace {
-// Bytes Qt hands over per delivery (the server's fragment size): 0.4 s. With
-// 0.1 s, PipeWire's PulseAudio service left holes of about 40 ms of silence
-// in the capture when the machine was busy; much larger values stall start()
-// on some sound servers.
+// Bytes Qt hands over per delivery (the server's fragment size): 0.4 s. On a
+// busy machine PipeWire's graph misses cycles, and with 0.1 s the capture got
+// holes of silence from it several times as often; much larger values stall
+// start() on some sound servers.
 constexpr qsizetype kDeliveryBytes = 4 * 4410;
 // Bytes taken from the device per read call.
 constexpr std::size_t kReadBytes = 16384;
