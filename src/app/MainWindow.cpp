@@ -118,6 +118,16 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   e.Window.ShowDisplay = [this] { image1_->update(); };
   e.Window.ShowSpectrum = [this] { image3_->update(); };
   controller_->AfterPass = [this] { RefreshFromEngine(); };
+  // No box: an unattended station must go on receiving. The title keeps the
+  // running total where the operator sees it.
+  controller_->OnAudioLost = [this](std::uint64_t lostSamples) {
+    lostAudioNotice_ = QStringLiteral("音声欠落 %1 秒").arg(static_cast<double>(lostSamples) / kSampleRateHz, 0, 'f', 1);
+    ShowCaptureNotices();
+  };
+  controller_->OnCaptureLost = [this](bool lost) {
+    captureLostNotice_ = lost ? QStringLiteral("録音デバイス停止中・再接続待ち") : QString();
+    ShowCaptureNotices();
+  };
 
   ConnectControls(options);
   RefreshFromEngine();
@@ -336,6 +346,19 @@ void TForm1::FormActivate() {
   messages_->Beep();
   messages_->Error(s.StartupErrorText);
   closedForStartupError_ = true;
+  close();
+}
+
+void TForm1::ShowCaptureNotices() {
+  QString title = QStringLiteral("Tarnwell");
+  for (const QString& notice : {captureLostNotice_, lostAudioNotice_})
+    if (!notice.isEmpty()) title += QStringLiteral(" - ") + notice;
+  setWindowTitle(title);
+}
+
+void TForm1::EndOnSignal() {
+  controller_->SaveUnfinishedPicture();
+  RefreshFromEngine();
   close();
 }
 

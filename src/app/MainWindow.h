@@ -72,6 +72,10 @@ class TForm1 : public QWidget {
 
   // Every activation: the first one reports a failed start-up and closes.
   void FormActivate();
+  // Ends the program as the exit button does, after saving a picture still
+  // being received when automatic saving is armed (nobody may be there to
+  // press a button for it).
+  void EndOnSignal();
   bool ClosedForStartupError() const { return closedForStartupError_; }
 
   // Shows the engine's state: buttons, lamps, captions, combo selections.
@@ -100,6 +104,9 @@ class TForm1 : public QWidget {
   void OpenDeviceDialog();
 
   void ShowLamp(QFrame* lamp, Lamp colour, Lamp& shown);
+  // The capture problems an unattended station must not hide, in the title:
+  // no box that waits for a click.
+  void ShowCaptureNotices();
 
   Messages* messages_;
   std::unique_ptr<ReceiverController> controller_;
@@ -123,6 +130,8 @@ class TForm1 : public QWidget {
   Lamp shownPanel3_ = Lamp::Black;
   Lamp shownPanel8_ = Lamp::Black;
   std::string shownButton8Caption_ = "縦表示";
+  QString captureLostNotice_;
+  QString lostAudioNotice_;
 
   TForm4* detailDialog_ = nullptr;
   TForm5* form5_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "reception/AudioSources.h"
 
@@ -22,7 +23,10 @@ std::string RecordingOpenError(const std::string& path, const std::string& reaso
 }  // namespace
 
 ReceiverController::ReceiverController(ReceiverOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), engine_(std::make_unique<ReceptionEngine>()) {}
+    : QObject(parent), options_(std::move(options)), engine_(std::make_unique<ReceptionEngine>()) {
+  retryTimer_.setInterval(kRetryMs);
+  connect(&retryTimer_, &QTimer::timeout, this, &ReceiverController::CheckCapture);
+}
 
 ReceiverController::~ReceiverController() {
   // The device first, so that no buffer is processed once the engine is gone.
@@ -63,6 +67,8 @@ std::unique_ptr<AudioSource> ReceiverController::MakeAudioSource() {
 void ReceiverController::OpenCaptureDevice() {
   if (CaptureOpen()) return;
   ReceiverState& s = engine_->State;
+  // Opening starts the rotation's count afresh; the total is kept here.
+  lostEarlier_ += cycle_.LostSamples();
   if (!cycle_.Open()) {
     s.StartupErrorPending = 1;
     s.StartupErrorText = kBufferError;
@@ -71,7 +77,10 @@ void ReceiverController::OpenCaptureDevice() {
   s.NextBufferIndex = 0;
   source_ = MakeAudioSource();
   std::string reason;
-  if (source_ && source_->Start(cycle_, [this] { NotifyBufferReady(); }, reason)) return;
+  if (source_ && source_->Start(cycle_, [this] { NotifyBufferReady(); }, reason)) {
+    retryTimer_.start();
+    return;
+  }
   source_.reset();
   cycle_.Close();
   s.StartupErrorPending = 1;
@@ -80,6 +89,11 @@ void ReceiverController::OpenCaptureDevice() {
 }
 
 void ReceiverController::CloseCaptureDevice() {
+  retryTimer_.stop();
+  if (captureLost_) {
+    captureLost_ = false;
+    if (OnCaptureLost) OnCaptureLost(false);
+  }
   if (!source_ && !cycle_.IsOpen()) return;
   if (source_) {
     source_->Stop();
@@ -87,6 +101,13 @@ void ReceiverController::CloseCaptureDevice() {
   }
   cycle_.Close();
   engine_->State.NextBufferIndex = 0;
+}
+
+void ReceiverController::SaveUnfinishedPicture() {
+  ReceiverState& s = engine_->State;
+  if (!s.Sweeping || !s.AutoSaveArmed || s.LineCount == 0) return;
+  s.Sweeping = 0;
+  engine_->SavePicture();
 }
 
 // Called by the audio source for every completed buffer; the pass itself
@@ -113,6 +134,33 @@ void ReceiverController::ProcessBuffer() {
     if (AfterPass) AfterPass();
   }
   inPass_ = false;
+  if (source_) source_->RoomAvailable();
+  ReportLostAudio();
+}
+
+void ReceiverController::CheckCapture() {
+  if (!source_ || !source_->Failed()) return;
+  if (!captureLost_) {
+    captureLost_ = true;
+    std::fprintf(stderr, "tarnwell: the sound input failed; trying again every %d s\n", kRetryMs / 1000);
+    if (OnCaptureLost) OnCaptureLost(true);
+  }
+  // The same device again; the rotation and the picture stay as they are.
+  std::string reason;
+  if (!source_->Start(cycle_, [this] { NotifyBufferReady(); }, reason)) return;
+  captureLost_ = false;
+  std::fprintf(stderr, "tarnwell: the sound input is back\n");
+  if (OnCaptureLost) OnCaptureLost(false);
+}
+
+void ReceiverController::ReportLostAudio() {
+  const std::uint64_t lost = lostEarlier_ + cycle_.LostSamples();
+  if (lost <= reportedLost_) return;
+  if (reportedLost_ == 0)
+    std::fprintf(stderr, "tarnwell: capture audio lost: %.1f s could not be taken in time\n",
+                 static_cast<double>(lost) / kSampleRateHz);
+  reportedLost_ = lost;
+  if (OnAudioLost) OnAudioLost(lost);
 }
 
 }  // namespace tarnwell

@@ -2,10 +2,12 @@
 // The running receiver behind the main window: it owns the ReceptionEngine,
 // the capture device (the cycle of buffers and the audio source feeding it)
 // and the settings file. It runs one processing pass per completed capture
-// buffer, in rotation order, and tells the window after each pass. Main
-// thread only: every audio source here delivers on the main thread.
+// buffer, in rotation order, and tells the window after each pass; a device
+// that fails is started again until it delivers. Main thread only: every
+// audio source here delivers on the main thread.
 
 #include <QObject>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -55,16 +57,34 @@ class ReceiverController : public QObject {
   // The running audio source, null while the device is closed.
   const AudioSource* CaptureSource() const { return source_.get(); }
 
+  // Saves the picture being received by the auto-save options, when
+  // automatic saving is armed and lines have arrived; otherwise nothing.
+  void SaveUnfinishedPicture();
+
   // Runs a pass over every completed buffer, in rotation order; a call made
   // while a pass runs returns at once (the running loop picks the buffer up).
   void ProcessBuffer();
 
   // Told after every pass, so that the window can show the new state.
   std::function<void()> AfterPass;
+  // Told when capture audio was dropped because the rotation was full (the
+  // reader fell more than 32 buffers behind): the samples lost in all since
+  // the device opened. Never silent: the first loss is also written to
+  // standard error.
+  std::function<void(std::uint64_t lostSamples)> OnAudioLost;
+  std::uint64_t LostSamples() const { return reportedLost_; }
+  // Told when the open capture device fails (true) and when it delivers
+  // again (false). While it is down the device is started again every
+  // kRetryMs; the picture being received stays as it is.
+  std::function<void(bool lost)> OnCaptureLost;
+  bool CaptureLost() const { return captureLost_; }
+  static constexpr int kRetryMs = 2000;
 
  private:
   std::unique_ptr<AudioSource> MakeAudioSource();
   void NotifyBufferReady();
+  void ReportLostAudio();
+  void CheckCapture();
 
   ReceiverOptions options_;
   std::unique_ptr<ReceptionEngine> engine_;
@@ -72,6 +92,10 @@ class ReceiverController : public QObject {
   std::unique_ptr<AudioSource> source_;
   std::array<std::int16_t, kBufferSamples> passSamples_{};
   bool inPass_ = false;
+  std::uint64_t reportedLost_ = 0;
+  std::uint64_t lostEarlier_ = 0;
+  bool captureLost_ = false;
+  QTimer retryTimer_;  // lost while an earlier opening of the device ran
   std::string settingsPath_;
   bool settingsSaved_ = false;
 };

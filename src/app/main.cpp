@@ -8,14 +8,17 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <thread>
 #include <vector>
 
 #include "TarnwellVersion.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/ShutdownSignals.h"
 #include "app/VersionText.h"
 #include "picture/ProgressWindow.h"
 
@@ -23,6 +26,28 @@ namespace {
 
 void PrintError(const QString& text) {
   std::fprintf(stderr, "tarnwell: %s\n", text.toLocal8Bit().constData());
+}
+
+// Test only: TARNWELL_TEST_STALL="AT:SECONDS[,AT:SECONDS...]" blocks the main
+// thread for SECONDS, AT seconds after the capture device opened, the way a
+// slow printer driver or file system would. Unset, nothing happens.
+void ScheduleTestStalls(QObject* context) {
+  const QString spec = qEnvironmentVariable("TARNWELL_TEST_STALL");
+  if (spec.isEmpty()) return;
+  for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
+    const QStringList parts = item.split(u':');
+    bool atOk = false, lengthOk = false;
+    const double at = parts.value(0).toDouble(&atOk);
+    const double seconds = parts.value(1).toDouble(&lengthOk);
+    if (parts.size() != 2 || !atOk || !lengthOk || at < 0 || seconds <= 0) {
+      PrintError(QStringLiteral("TARNWELL_TEST_STALL: \"%1\" is not AT:SECONDS; ignored").arg(item));
+      continue;
+    }
+    QTimer::singleShot(static_cast<int>(at * 1000), context, [seconds] {
+      PrintError(QStringLiteral("test stall of the main thread for %1 s").arg(seconds));
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    });
+  }
 }
 
 int Run(QApplication& app, const tarnwell::CommandLine& options) {
@@ -54,7 +79,16 @@ int Run(QApplication& app, const tarnwell::CommandLine& options) {
   if (options.QuitAfterSeconds >= 0) {
     QTimer::singleShot(static_cast<int>(options.QuitAfterSeconds * 1000), &form1, &QWidget::close);
   }
+  // A terminal, a logout or a service manager ends the program as the exit
+  // button does, through the event loop.
+  tarnwell::ShutdownSignals shutdownSignals;
+  if (!shutdownSignals.Installed()) PrintError(QStringLiteral("cannot catch termination signals; they end the program at once"));
+  QObject::connect(&shutdownSignals, &tarnwell::ShutdownSignals::Requested, &form1, [&form1](int signalNumber) {
+    PrintError(QStringLiteral("signal %1 received, ending").arg(signalNumber));
+    form1.EndOnSignal();
+  });
   form1.show();
+  ScheduleTestStalls(&form1);
   const int result = app.exec();
   if (dump.isOpen()) dump.flush();
   // A run that could not receive at all does not end as a success.

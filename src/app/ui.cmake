@@ -2,4 +2,5 @@
 target_sources(tarnwell_ui PRIVATE
   src/app/MainWindow.cpp
   src/app/ReceiverController.cpp
+  src/app/ShutdownSignals.cpp
 )

@@ -20,6 +20,14 @@ class AudioSource {
   virtual bool Start(CaptureCycle& cycle, std::function<void()> onBufferReady, std::string& error) = 0;
   // Stops delivering; no callback runs after it returns. Safe to call twice.
   virtual void Stop() = 0;
+  // Told by the reader after it handed buffers back. A source that stopped
+  // reading because the rotation was full (its server holds the backlog)
+  // reads on from here; one that cannot hold audio back ignores it.
+  virtual void RoomAvailable() {}
+  // True when the device failed while delivering (the sound server went
+  // away, the device was unplugged). Start again to resume; until then
+  // nothing is delivered.
+  virtual bool Failed() const { return false; }
 };
 
 }  // namespace tarnwell

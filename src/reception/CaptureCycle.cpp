@@ -75,6 +75,17 @@ void CaptureCycle::HandBack() {
   nextBufferIndex_ = (nextBufferIndex_ + 1) % kSlotCount;
 }
 
+std::size_t CaptureCycle::FreeSamples() const {
+  if (!open_) return 0;
+  std::size_t room = 0;
+  for (int i = 0; i < kSlotCount; ++i) {
+    const int index = (fillIndex_ + i) % kSlotCount;
+    if (slots_[index].done) break;
+    room += static_cast<std::size_t>(i == 0 ? kSlotSamples - fillCount_ : kSlotSamples);
+  }
+  return room;
+}
+
 int CaptureCycle::CompletedCount() const {
   if (!open_) return 0;
   return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.done; }));

@@ -33,6 +33,12 @@ class CaptureCycle {
   // Returns the buffer at NextBufferIndex to the writer and moves on (31 -> 0).
   void HandBack();
 
+  // Samples Deliver can take now without dropping any: the rest of the
+  // buffer being filled and every empty buffer after it, up to the first
+  // one still waiting for its pass. A source that can leave audio queued at
+  // its server reads no more than this, so a stalled reader loses nothing.
+  std::size_t FreeSamples() const;
+
   int NextBufferIndex() const { return nextBufferIndex_; }
   int CompletedCount() const;  // buffers done and waiting
   std::uint64_t LostSamples() const { return lostSamples_; }

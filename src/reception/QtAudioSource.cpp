@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMediaDevices>
 
+#include <algorithm>
 #include <cstring>
 
 #include "reception/AudioSources.h"
@@ -17,9 +18,11 @@
 namespace tarnwell {
 
 namespace {
-// Bytes Qt hands over per delivery: 0.1 s. Much larger values stall start()
-// on some sound servers; the server sends ~50 ms pieces in any case.
-constexpr qsizetype kDeliveryBytes = 4410;
+// Bytes Qt hands over per delivery (the server's fragment size): 0.4 s. On a
+// busy machine PipeWire's graph misses cycles, and with 0.1 s the capture got
+// holes of silence from it several times as often; much larger values stall
+// start() on some sound servers.
+constexpr qsizetype kDeliveryBytes = 4 * 4410;
 // Bytes taken from the device per read call.
 constexpr std::size_t kReadBytes = 16384;
 
@@ -66,6 +69,7 @@ bool QtAudioSource::Start(CaptureCycle& cycle, std::function<void()> onBufferRea
   readBytes_.assign(kReadBytes + 1, 0);
   samples_.assign(kReadBytes / 2 + 1, 0);
   carryBytes_ = 0;
+  waitingForRoom_ = false;
   cycle_ = &cycle;
   onBufferReady_ = std::move(onBufferReady);
 
@@ -80,6 +84,7 @@ bool QtAudioSource::Start(CaptureCycle& cycle, std::function<void()> onBufferRea
   io_ = io;
   openedDeviceName_ = device.description().toStdString();
   delivering_ = true;
+  failed_ = false;
   connect(io, &QIODevice::readyRead, this, &QtAudioSource::ReadAvailable);
   connect(source_, &QAudioSource::stateChanged, this, &QtAudioSource::OnStateChanged);
   return true;
@@ -111,9 +116,10 @@ void QtAudioSource::Detach() {
 void QtAudioSource::OnStateChanged() {
   if (source_ == nullptr) return;
   // The device went away (sound server gone, device unplugged): stop
-  // delivering and leave the program running, silent.
+  // delivering and leave the program running; the owner starts again.
   if (source_->state() == QAudio::StoppedState && source_->error() != QAudio::NoError) {
     delivering_ = false;
+    failed_ = true;
     Detach();
   }
 }
@@ -124,7 +130,14 @@ void QtAudioSource::ReadAvailable() {
   ++readDepth_;
   for (;;) {
     if (!delivering_ || io_ == nullptr) break;
-    const qint64 got = io_->read(readBytes_.data() + carryBytes_, static_cast<qint64>(kReadBytes));
+    // Whatever does not fit stays queued at the server, where nothing is lost.
+    const std::size_t roomBytes = cycle_->FreeSamples() * 2;
+    if (roomBytes <= carryBytes_) {
+      waitingForRoom_ = true;
+      break;
+    }
+    const std::size_t want = std::min(kReadBytes, roomBytes - carryBytes_);
+    const qint64 got = io_->read(readBytes_.data() + carryBytes_, static_cast<qint64>(want));
     if (got <= 0) break;
     const std::size_t total = carryBytes_ + static_cast<std::size_t>(got);
     const std::size_t count = total / 2;
@@ -141,6 +154,13 @@ void QtAudioSource::ReadAvailable() {
     }
   }
   --readDepth_;
+}
+
+void QtAudioSource::RoomAvailable() {
+  if (!waitingForRoom_ || !delivering_) return;
+  waitingForRoom_ = false;
+  // Later, from the event loop: the reader is in the middle of its pass.
+  QMetaObject::invokeMethod(this, &QtAudioSource::ReadAvailable, Qt::QueuedConnection);
 }
 
 std::unique_ptr<AudioSource> MakeDeviceSource(int waveDeviceIndex) {

@@ -24,6 +24,8 @@ constexpr int kOutputRateHz = kSampleRateHz;
 // and little of it waits in memory.
 constexpr std::size_t kFileBlockFrames = 8192;
 constexpr std::size_t kStreamBlockFrames = 2205;
+constexpr int kMinSourceRateHz = 1000;
+constexpr int kMaxSourceRateHz = 384000;
 
 // libsndfile keeps the reason for a failed open in one place for the whole
 // process; readers opened on several threads at once take turns.
@@ -35,6 +37,9 @@ std::int16_t ToInt16(float v) {
   // significant bits, so adding the half is exact in double and truncating
   // rounds; cheaper than std::round, which is a library call here.
   const double scaled = static_cast<double>(v) * 32768.0;
+  // A float file can hold NaN (and the resampler spreads it); it is no level
+  // at all, so silence rather than an undefined conversion.
+  if (std::isnan(scaled)) return 0;
   if (scaled >= 32767.0) return 32767;
   if (scaled <= -32768.0) return -32768;
   return static_cast<std::int16_t>(static_cast<int>(scaled >= 0.0 ? scaled + 0.5 : scaled - 0.5));
@@ -256,6 +261,14 @@ bool RecordingReader::OpenStream(int fd, const std::string& label, const RawStre
 
 bool RecordingReader::Start(std::unique_ptr<Impl> impl, const std::string& label, const ResamplerQuality& quality,
                             std::string& error) {
+  // A damaged header can claim any rate; one of a few hertz would make the
+  // conversion buffers gigabytes long, and none below 1000 Hz carries fax.
+  if (impl->info.samplerate < kMinSourceRateHz || impl->info.samplerate > kMaxSourceRateHz) {
+    error = "The recording " + (impl->stream ? label : "\"" + label + "\"") + " claims a sample rate of " +
+            std::to_string(impl->info.samplerate) + " Hz; only " + std::to_string(kMinSourceRateHz) + " to " +
+            std::to_string(kMaxSourceRateHz) + " Hz can be read.";
+    return false;
+  }
   impl->direct = impl->info.samplerate == kOutputRateHz && impl->info.channels == 1 &&
                  (impl->info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
   impl->pcm16 = !impl->direct && (impl->info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 &&

@@ -2,3 +2,7 @@
 tarnwell_add_qtest(tarnwell_main_window_test tests/app/MainWindowTest.cpp)
 # The program's option parser lives with main.cpp, outside the window library.
 tarnwell_add_qtest(tarnwell_command_line_test tests/app/CommandLineTest.cpp src/app/CommandLine.cpp)
+# Termination signals turned into an event-loop request.
+tarnwell_add_qtest(tarnwell_shutdown_signals_test tests/app/ShutdownSignalsTest.cpp)
+# Unattended running: lost audio shown, a failed device started again, ending on a signal.
+tarnwell_add_qtest(tarnwell_unattended_test tests/app/UnattendedTest.cpp)

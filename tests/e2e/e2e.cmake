@@ -4,11 +4,22 @@ add_executable(tarnwell_e2e_ramp tests/e2e/RampTool.cpp)
 add_executable(tarnwell_device_change_test tests/e2e/DeviceChangeTest.cpp)
 target_link_libraries(tarnwell_device_change_test PRIVATE tarnwell_ui Qt6::Test)
 target_include_directories(tarnwell_device_change_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-add_test(NAME e2e_pulse_capture
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse_capture_test.sh
-    $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp> $<TARGET_FILE:tarnwell_audio_source_test>
-    $<TARGET_FILE:tarnwell_device_change_test>)
-set_tests_properties(e2e_pulse_capture PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77)
+# Each part starts its own private server; split so that no test runs long.
+foreach(part capture stall settings server)
+  add_test(NAME e2e_pulse_${part}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse_capture_test.sh
+      $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp> $<TARGET_FILE:tarnwell_audio_source_test>
+      $<TARGET_FILE:tarnwell_device_change_test>)
+  set_tests_properties(e2e_pulse_${part} PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77
+    ENVIRONMENT "E2E_PARTS=${part}" RESOURCE_LOCK e2e_audio)
+endforeach()
+foreach(part tone restart)
+  add_test(NAME e2e_pipewire_${part}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pipewire_capture_test.sh
+      $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp>)
+  set_tests_properties(e2e_pipewire_${part} PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77
+    ENVIRONMENT "E2E_PARTS=${part}" RESOURCE_LOCK e2e_audio)
+endforeach()
 
 # Printing to a private CUPS server with a PDF queue; the script checks the page.
 add_executable(tarnwell_print_e2e tests/e2e/PrintTool.cpp)

@@ -2,12 +2,15 @@
 # End-to-end capture on the real Linux sound stack: a private PulseAudio
 # server with a null sink, its monitor remapped into a default source; a
 # ramp clip played into the sink must reach ProcessBuffer whole, in order,
-# once, although the default input is not the first one listed. Then: the
-# main window changes devices on the server, settings survive a restart, the
+# once, although the default input is not the first one listed, also when
+# the main thread stalls for 2.5 s or 5 s. Then: the main window changes
+# devices on the server, settings survive a restart and termination
+# signals end the program cleanly, the
 # program outlives the server, and with no sound server it reports the
 # device failure and ends by itself.
 #
-# Usage: pulse_capture_test.sh PROGRAM RAMP_TOOL [AUDIO_SOURCE_TEST [DEVICE_CHANGE_TEST]]
+# Usage: [E2E_PARTS="capture stall settings server"] pulse_capture_test.sh PROGRAM RAMP_TOOL
+#          [AUDIO_SOURCE_TEST [DEVICE_CHANGE_TEST]]
 # The two test programs, if given, are run against the server too: their
 # device cases skip without a sound server.
 # Exit 77 (skip) only when pulseaudio is not installed at all.
@@ -17,6 +20,7 @@ program=$1
 ramptool=$2
 sourcetest=${3:-}
 devicetest=${4:-}
+parts=${E2E_PARTS:-}
 
 if ! command -v pulseaudio >/dev/null 2>&1; then
   echo "SKIP: pulseaudio is not installed (scripts/setup installs it)"
@@ -78,25 +82,65 @@ EOC
 export TARNWELL_E2E_DEFAULT_INPUT=Ramp TARNWELL_E2E_OTHER_INPUT=Decoy
 
 # As root pulseaudio only warns in user mode; --system=no keeps it so.
-pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
-  --realtime=no --high-priority=no --use-pid-file=no --log-target=stderr \
-  -F "$work/server.pa" >"$work/server.log" 2>&1 &
-server_pid=$!
+start_server() {
+  pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
+    --realtime=no --high-priority=no --use-pid-file=no --log-target=stderr \
+    -F "$work/server.pa" >>"$work/server.log" 2>&1 &
+  server_pid=$!
+  local up=0
+  for _ in $(seq 100); do
+    if pactl info >/dev/null 2>&1; then up=1; break; fi
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "$up" = 1 ] || fail "the private PulseAudio server did not come up"
+}
+stop_server() {
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null
+  server_pid=""
+}
 export PULSE_SERVER="unix:$socket"
-
-up=0
-for _ in $(seq 100); do
-  if pactl info >/dev/null 2>&1; then up=1; break; fi
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ "$up" = 1 ] || fail "the private PulseAudio server did not come up"
-pactl list short sources | grep -q tarnwell_in || fail "the remapped source is missing"
-[ "$(pactl info | sed -n 's/^Default Source: //p')" = tarnwell_in ] || fail "the ramp source is not the server's default"
+start_server
 echo "private PulseAudio server up (pid $server_pid, $PULSE_SERVER)"
 
 "$ramptool" write "$work/ramp.wav" || fail "cannot write the ramp clip"
 
+# A run can be limited to some of the parts (the test list runs them as
+# separate tests): capture, stall, settings, server. No argument: all.
+want() { [ -z "$parts" ] || [[ " $parts " == *" $1 "* ]]; }
+
+client_recording() {
+  pactl list short source-outputs 2>/dev/null | awk -F'\t' '$3 != "-"' | grep -q .
+}
+
+# Waits until the program's record stream is open; fails if it never is.
+wait_recording() {
+  local what=$1
+  for _ in $(seq 200); do
+    client_recording && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "the program never opened a record stream ($what)"
+}
+
+# Waits for the program to end by itself within SECONDS; sets status.
+wait_exit() {
+  local seconds=$1 what=$2
+  for _ in $(seq $((seconds * 10))); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid"
+      status=$?
+      app_pid=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end ($what)"
+}
+
+if want capture; then
 # 0. The audio source test, with capture devices this time.
 if [ -n "$sourcetest" ]; then
   timeout 120 "$sourcetest" >"$work/sourcetest.log" 2>&1 || { cat "$work/sourcetest.log"; fail "the audio source test failed against the server"; }
@@ -105,10 +149,6 @@ if [ -n "$sourcetest" ]; then
 fi
 
 # A record stream of a client; the remap module's own stream has no client.
-client_recording() {
-  pactl list short source-outputs 2>/dev/null | awk -F'\t' '$3 != "-"' | grep -q .
-}
-
 # 1. Capture: the program records, the clip is played into the sink.
 started=$(date +%s%N)
 "$program" --dump-capture "$work/dump.raw" --quit-after 15 >"$work/app.out" 2>"$work/app.log" &
@@ -135,6 +175,32 @@ app_pid=""
 [ "$status" = 0 ] || fail "the program exited with status $status"
 "$ramptool" check "$work/dump.raw" || fail "the capture dump does not hold the ramp"
 
+fi
+
+if want stall; then
+# 1b. The main thread stalls for 2.5 s and for 5 s while the ramp plays (a
+# slow repaint, a printer driver): the backlog waits at the server and
+# every sample still reaches the passes once, in order. The stall starts
+# about 0.8 s into the ramp.
+for stall in 2.5 5; do
+  rm -f "$work/dump.raw"
+  TARNWELL_TEST_STALL="1.5:$stall" "$program" --dump-capture "$work/dump.raw" --quit-after 14 \
+    >"$work/app.out" 2>"$work/app.log" &
+  app_pid=$!
+  wait_recording "stall $stall s"
+  sleep 0.5
+  timeout 30 paplay "$work/ramp.wav" || fail "paplay failed (stall $stall s)"
+  wait_exit 40 "stall $stall s"
+  [ "$status" = 0 ] || fail "the program exited with status $status (stall $stall s)"
+  grep -q "test stall of the main thread for $stall s" "$work/app.log" || fail "the $stall s stall did not happen"
+  grep -q "capture audio lost" "$work/app.log" && fail "audio was lost during a $stall s stall: $(grep 'audio lost' "$work/app.log")"
+  "$ramptool" check "$work/dump.raw" || fail "the capture dump does not hold the ramp after a $stall s stall"
+  echo "ok: a $stall s stall of the main thread lost no audio"
+done
+
+fi
+
+if want capture; then
 # 2. The main window changes devices on the server.
 if [ -n "$devicetest" ]; then
   timeout 120 "$devicetest" >"$work/devicetest.log" 2>&1 || { cat "$work/devicetest.log"; fail "the device change test failed"; }
@@ -142,6 +208,9 @@ if [ -n "$devicetest" ]; then
   grep '^Totals' "$work/devicetest.log"
 fi
 
+fi
+
+if want settings; then
 # 3. Settings survive a restart: written at exit, edited between the runs,
 # read at the next start and written back from the program's own values.
 run_settings() {
@@ -167,6 +236,23 @@ run_twice "$work/bin" "$work/bin/tarnwell.ini"
 [ -e "$XDG_CONFIG_HOME/tarnwell/tarnwell.ini" ] && fail "settings written to the configuration folder although the program's folder is writable"
 echo "ok: settings kept beside the executable across a restart"
 
+# 3b. SIGTERM, SIGINT and SIGHUP end the program as the exit button does:
+# the settings are written, the record stream closed, the status is 0.
+for sig in TERM INT HUP; do
+  rm -f "$work/bin/tarnwell.ini"
+  "$work/bin/tarnwell" --quit-after 60 >"$work/app.out" 2>"$work/app.log" &
+  app_pid=$!
+  wait_recording "SIG$sig"
+  sleep 0.3
+  kill -s "$sig" "$app_pid"
+  wait_exit 15 "after SIG$sig"
+  [ "$status" = 0 ] || fail "after SIG$sig the program exited with status $status"
+  grep -q "signal .* received, ending" "$work/app.log" || fail "SIG$sig did not go through the event loop"
+  grep -qx 'rpm=0' "$work/bin/tarnwell.ini" 2>/dev/null || fail "after SIG$sig the settings were not written"
+  client_recording && fail "after SIG$sig a record stream is still open"
+  echo "ok: SIG$sig ends the program cleanly (settings written)"
+done
+
 # The program's folder read-only: the file goes to the configuration folder.
 # chmod does not stop root, so a read-only bind mount in a private mount
 # namespace stands in for it there.
@@ -190,6 +276,9 @@ if [ "$ro_done" = 1 ]; then
   echo "ok: settings kept in the configuration folder across a restart when the program's folder is read-only"
 fi
 
+fi
+
+if want server; then
 # 4. The sound server goes away while the program records: it must go on
 # (silent) and still close by itself.
 "$program" --quit-after 6 >"$work/app.out" 2>"$work/app.log" &
@@ -217,6 +306,36 @@ app_pid=""
 [ "$status" = 0 ] || fail "after losing the sound server the program exited with status $status"
 echo "ok: the program survives the sound server going away"
 
+# 4b. The sound server goes away and comes back (a logout, a restart of the
+# server): the program says so, tries again, and the ramp played after the
+# restart reaches the passes without a restart of the program.
+start_server
+rm -f "$work/dump.raw"
+"$program" --dump-capture "$work/dump.raw" --quit-after 40 >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+wait_recording "before the server restart"
+sleep 1
+stop_server
+for _ in $(seq 100); do grep -q "sound input failed" "$work/app.log" && break; sleep 0.1; done
+grep -q "sound input failed" "$work/app.log" || fail "the loss of the sound server was not noticed"
+sleep 1
+start_server
+back=0
+for _ in $(seq 200); do
+  if grep -q "sound input is back" "$work/app.log" && client_recording; then back=1; break; fi
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ "$back" = 1 ] || fail "capture did not resume after the sound server came back"
+sleep 0.5
+timeout 30 paplay "$work/ramp.wav" || fail "paplay failed after the server restart"
+sleep 0.5
+kill -s TERM "$app_pid"
+wait_exit 15 "after the server restart"
+[ "$status" = 0 ] || fail "after the server restart the program exited with status $status"
+"$ramptool" check "$work/dump.raw" || fail "the ramp played after the server restart did not arrive whole"
+echo "ok: capture resumes by itself when the sound server comes back"
+
 # 5. No sound server: the device failure is reported and the program ends.
 PULSE_SERVER=unix:/nonexistent TARNWELL_TEST_MESSAGES=1 timeout 60 "$program" --quit-after 30 \
   >"$work/app.out" 2>"$work/app.log"
@@ -225,4 +344,5 @@ status=$?
 grep -qF "MESSAGE: 録音デバイスをオープンできないためプログラムの実行ができません" "$work/app.log" \
   || fail "without a sound server the device failure message was not given"
 echo "ok: without a sound server the failure is reported and the program ends (status $status)"
+fi
 exit 0

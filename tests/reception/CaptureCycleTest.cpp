@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -198,6 +199,52 @@ TEST(CaptureCycle, OverloadDropsAndCountsThenResumes) {
   consumed = resumeAt;
   EXPECT_EQ(DrainRamp(cycle, consumed), 1);
   EXPECT_EQ(cycle.LostSamples(), 600u);
+}
+
+// A source that reads no more than FreeSamples never drops, however far the
+// reader falls behind and however the pieces are cut; the room shrinks by
+// what was delivered and grows by a whole buffer per hand-back.
+TEST(CaptureCycle, DeliveringOnlyTheFreeRoomLosesNothing) {
+  CaptureCycle cycle;
+  ASSERT_TRUE(cycle.Open());
+  EXPECT_EQ(cycle.FreeSamples(), std::size_t{kSlots} * kBuffer);
+  std::mt19937 random(7);
+  std::uint64_t written = 0;
+  std::uint64_t nextSample = 0;
+  const std::uint64_t total = 200ull * kBuffer + 1234;
+  while (written < total) {
+    // The writer offers a backlog of up to 5 s; only the room is taken.
+    const std::size_t backlog = std::min<std::uint64_t>(total - written, random() % (50 * kBuffer) + 1);
+    const std::size_t room = cycle.FreeSamples();
+    const std::size_t n = std::min(backlog, room);
+    const std::vector<std::int16_t> piece = Ramp(written, n);
+    cycle.Deliver(piece.data(), n);
+    written += n;
+    ASSERT_EQ(cycle.FreeSamples(), room - n);
+    // The reader takes a few buffers now and then.
+    const int before = cycle.CompletedCount();
+    const int taken = DrainRamp(cycle, nextSample, static_cast<int>(random() % 40));
+    ASSERT_EQ(cycle.CompletedCount(), before - taken);
+  }
+  DrainRamp(cycle, nextSample);
+  EXPECT_EQ(cycle.LostSamples(), 0u);
+  EXPECT_EQ(nextSample, total / kBuffer * kBuffer);
+}
+
+TEST(CaptureCycle, FreeSamplesStopsAtTheFirstWaitingBuffer) {
+  CaptureCycle cycle;
+  EXPECT_EQ(cycle.FreeSamples(), 0u);  // closed
+  ASSERT_TRUE(cycle.Open());
+  const std::vector<std::int16_t> full = Ramp(0, std::size_t{kSlots} * kBuffer);
+  cycle.Deliver(full.data(), 100);
+  EXPECT_EQ(cycle.FreeSamples(), std::size_t{kSlots} * kBuffer - 100);
+  cycle.Deliver(full.data() + 100, std::size_t{kSlots} * kBuffer - 100);
+  EXPECT_EQ(cycle.FreeSamples(), 0u);
+  cycle.HandBack();
+  EXPECT_EQ(cycle.FreeSamples(), std::size_t{kBuffer});
+  // One sample past the room is dropped and counted.
+  cycle.Deliver(full.data(), kBuffer + 1);
+  EXPECT_EQ(cycle.LostSamples(), 1u);
 }
 
 TEST(CaptureCycle, OpenAfterCloseStartsAfresh) {

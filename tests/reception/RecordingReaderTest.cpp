@@ -1,6 +1,8 @@
 #include "reception/RecordingReader.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -153,6 +155,72 @@ TEST(RecordingReader, FloatSamplesAreRoundedAndClipped) {
   const std::vector<std::int16_t> expected = {2, -2, 2, -1, 32767, -32768, 32767};
   EXPECT_EQ(ReadAll(reader, 16), expected);
   std::remove(path.c_str());
+}
+
+// Float files can hold NaN and infinities (a damaged file once crashed the
+// reader): NaN reads as silence, infinities clip, also through the resampler.
+TEST(RecordingReader, NanAndInfinityInFloatFilesAreSilenceAndClipped) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const int rate : {22050, 48000}) {
+    SCOPED_TRACE(rate);
+    const std::string path = TempPath("nan.wav");
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> values(4800, 0.25f);
+    values[100] = nan;
+    values[101] = inf;
+    values[102] = -inf;
+    ASSERT_EQ(sf_writef_float(file, values.data(), static_cast<sf_count_t>(values.size())),
+              static_cast<sf_count_t>(values.size()));
+    sf_close(file);
+
+    RecordingReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(path, error)) << error;
+    const std::vector<std::int16_t> out = ReadAll(reader, 1000);
+    std::remove(path.c_str());
+    const double expectedCount = 4800.0 * 22050 / rate;
+    EXPECT_NEAR(static_cast<double>(out.size()), expectedCount, 2.0);
+    if (rate == 22050) {
+      EXPECT_EQ(out[99], 8192);
+      EXPECT_EQ(out[100], 0);
+      EXPECT_EQ(out[101], 32767);
+      EXPECT_EQ(out[102], -32768);
+    }
+  }
+}
+
+// A header that claims an absurd rate (a damaged file made the reader ask
+// for most of a gigabyte) is refused with the rate in the message.
+TEST(RecordingReader, RatesOutsideTheReadableRangeAreRefused) {
+  for (const int rate : {1, 999, 1000, 384000, 384001}) {
+    SCOPED_TRACE(rate);
+    const std::string path = TempPath("rate.wav");
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const std::vector<short> samples(100, 1000);
+    ASSERT_EQ(sf_writef_short(file, samples.data(), 100), 100);
+    sf_close(file);
+
+    RecordingReader reader;
+    std::string error;
+    const bool readable = rate >= 1000 && rate <= 384000;
+    EXPECT_EQ(reader.Open(path, error), readable) << error;
+    if (!readable) {
+      EXPECT_NE(error.find(path), std::string::npos) << error;
+      EXPECT_NE(error.find(std::to_string(rate) + " Hz"), std::string::npos) << error;
+    }
+    std::remove(path.c_str());
+  }
 }
 
 struct RefusalCase {

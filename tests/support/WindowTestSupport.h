@@ -23,6 +23,8 @@ struct SourceProbe {
   int starts = 0;
   int stops = 0;
   bool destroyed = false;
+  bool failed = false;  // what Failed() answers; a good Start clears it
+  int roomCalls = 0;    // RoomAvailable calls
   int nextSample = 0;  // value of the next sample delivered
 
   // Fills `count` buffers with consecutive sample values (the running sample
@@ -48,9 +50,12 @@ class FakeSource : public AudioSource {
     }
     probe_.cycle = &cycle;
     probe_.bufferReady = std::move(onBufferReady);
+    probe_.failed = false;
     return true;
   }
   void Stop() override { ++probe_.stops; }
+  void RoomAvailable() override { ++probe_.roomCalls; }
+  bool Failed() const override { return probe_.failed; }
 
  private:
   SourceProbe& probe_;

@@ -1,0 +1,135 @@
+// The main window on an unattended station: audio dropped at a full
+// rotation is counted and shown without a box, a failed device is started
+// again every 2 s while the picture stays, and ending on a signal saves the
+// picture being received when automatic saving is armed.
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/MainWindow.h"
+#include "app/ReceptionEngine.h"
+#include "support/WindowTestSupport.h"
+
+using namespace tarnwell;
+using tarnwell::test::FakeSource;
+using tarnwell::test::RecordingMessages;
+using tarnwell::test::SourceProbe;
+
+namespace {
+
+struct Harness {
+  Harness() {
+    MainWindowOptions options;
+    options.SettingsPath = "-";
+    options.MakeSource = [this] { return std::make_unique<FakeSource>(probe); };
+    options.PassTap = [this](const std::int16_t* samples, int count) {
+      for (int i = 0; i < count; ++i) {
+        if (samples[i] != static_cast<std::int16_t>(nextExpected++ % 30000)) ++outOfOrder;
+      }
+      passes += 1;
+    };
+    options.MessagesOverride = &messages;
+    window = std::make_unique<TForm1>(std::move(options));
+  }
+  SourceProbe probe;
+  RecordingMessages messages;
+  int passes = 0;
+  int outOfOrder = 0;
+  int nextExpected = 0;
+  std::unique_ptr<TForm1> window;
+};
+
+}  // namespace
+
+class UnattendedTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void lostAudioIsCountedAndShownWithoutABox() {
+    Harness h;
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Tarnwell"));
+    // 40 buffers before any pass runs: the rotation takes 32, 8 are dropped.
+    h.probe.DeliverBuffers(40);
+    QTRY_COMPARE(h.passes, 32);
+    QCOMPARE(h.outOfOrder, 0);
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Tarnwell - 音声欠落 0.8 秒"));
+    QVERIFY(h.messages.errors.isEmpty());
+    QVERIFY(h.probe.roomCalls > 0);  // the source is told when buffers came back
+    // Audio that fits loses nothing more; the title stays as it is.
+    h.nextExpected = h.probe.nextSample;
+    h.probe.DeliverBuffers(10);
+    QTRY_COMPARE(h.passes, 42);
+    QCOMPARE(h.outOfOrder, 0);
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Tarnwell - 音声欠落 0.8 秒"));
+  }
+
+  void failedDeviceIsStartedAgainAndThePictureStays() {
+    Harness h;
+    ReceptionEngine& e = h.window->Engine();
+    QCOMPARE(h.probe.starts, 1);
+    h.probe.DeliverBuffers(3);
+    QTRY_COMPARE(h.passes, 3);
+    e.State.Sweeping = 1;
+    e.State.LineCount = 123;
+
+    // The server goes away and is not back at the first retry.
+    h.probe.failed = true;
+    h.probe.startSucceeds = false;
+    QTRY_VERIFY_WITH_TIMEOUT(h.window->windowTitle().contains(QStringLiteral("録音デバイス停止中")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.probe.starts >= 3, 7000);  // tried again every 2 s
+    QCOMPARE(e.State.LineCount, 123);
+    QCOMPARE(e.State.Sweeping, 1);
+    QVERIFY(h.messages.errors.isEmpty());
+
+    // It comes back: the same source starts, the notice goes, passes go on
+    // into the same picture.
+    h.probe.startSucceeds = true;
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->windowTitle(), QStringLiteral("Tarnwell"), 5000);
+    QVERIFY(!h.probe.failed);
+    QVERIFY(!h.probe.destroyed);
+    h.probe.DeliverBuffers(2);
+    QTRY_COMPARE(h.passes, 5);
+    QCOMPARE(h.outOfOrder, 0);
+    QCOMPARE(e.State.Sweeping, 1);
+  }
+
+  void endingOnASignalSavesThePictureBeingReceived_data() {
+    QTest::addColumn<bool>("autoSaveArmed");
+    QTest::addColumn<bool>("sweeping");
+    QTest::addColumn<int>("files");
+    QTest::newRow("armed, receiving") << true << true << 1;
+    QTest::newRow("not armed") << false << true << 0;
+    QTest::newRow("armed, not receiving") << true << false << 0;
+  }
+  void endingOnASignalSavesThePictureBeingReceived() {
+    QFETCH(bool, autoSaveArmed);
+    QFETCH(bool, sweeping);
+    QFETCH(int, files);
+    QTemporaryDir folder;
+    Harness h;
+    ReceptionEngine& e = h.window->Engine();
+    e.AutoSave.WorkFolder = folder.path().toStdString();
+    e.AutoSave.NameHook = [] { return std::string("picture"); };
+    e.State.AutoControlArmed = 1;
+    e.State.AutoSaveArmed = autoSaveArmed ? 1 : 0;
+    e.State.Sweeping = sweeping ? 1 : 0;
+    e.State.LineCount = 40;
+    h.window->show();
+    h.window->EndOnSignal();
+    QVERIFY(!h.window->isVisible());
+    const QStringList written = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(written.size(), files);
+    if (files == 1) {
+      QCOMPARE(written.at(0), QStringLiteral("picture.orv"));
+      // Header (11 bytes) and the 40 lines received so far.
+      QCOMPARE(QFileInfo(folder.filePath(written.at(0))).size(), 11 + 40 * 1500);
+    }
+    QVERIFY(h.messages.errors.isEmpty());
+  }
+};
+
+QTEST_MAIN(UnattendedTest)
+#include "UnattendedTest.moc"

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# End-to-end capture on PipeWire, the sound server of current desktops: a
+# private PipeWire with WirePlumber and its PulseAudio service, in a private
+# runtime folder with a private session bus. A 1900 Hz tone played into a
+# virtual device must arrive at 1900 +- 1 Hz and as long as it was played
+# (PipeWire resamples 22050 Hz through 48 kHz, so samples cannot be compared
+# one for one), also when the main thread stalls for 2.5 s and 5 s; and
+# capture must resume by itself after the whole server restarts.
+#
+# Usage: pipewire_capture_test.sh PROGRAM RAMP_TOOL
+# Exit 77 (skip) only when pipewire is not installed at all.
+set -u
+
+program=$1
+ramptool=$2
+parts=${E2E_PARTS:-}  # tone, restart; empty: both
+want() { [ -z "$parts" ] || [[ " $parts " == *" $1 "* ]]; }
+
+if ! command -v pipewire >/dev/null 2>&1; then
+  echo "SKIP: pipewire is not installed (scripts/setup installs it)"
+  exit 77
+fi
+for tool in pipewire-pulse wireplumber dbus-daemon paplay pactl timeout; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
+done
+
+work=$(mktemp -d /tmp/tarnwell-pw.XXXXXX)
+pids=()
+app_pid=""
+stop_pid() {
+  local pid=$1
+  kill -0 "$pid" 2>/dev/null || return 0
+  kill "$pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+stop_servers() {
+  # Newest first: the PulseAudio service, the session manager, the server, the bus.
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[$i]}"; done
+  pids=()
+}
+cleanup() {
+  [ -n "$app_pid" ] && stop_pid "$app_pid"
+  stop_servers
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAIL: $*"
+  for log in pipewire wireplumber pipewire-pulse; do
+    echo "---- $log log (tail) ----"; tail -n 15 "$work/$log.log" 2>/dev/null
+  done
+  echo "---- program stderr (tail) ----"; tail -n 30 "$work/app.log" 2>/dev/null
+  # E2E_KEEP=DIR keeps the run's files (dumps, logs) for a closer look.
+  [ -n "${E2E_KEEP:-}" ] && cp -r "$work" "$E2E_KEEP"
+  exit 1
+}
+
+mkdir -p "$work/home" "$work/xdg" "$work/config"
+chmod 700 "$work/xdg"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg" XDG_CONFIG_HOME="$work/config"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/xdg/bus"
+export PULSE_SERVER="unix:$work/xdg/pulse/native"
+unset PULSE_SINK PULSE_SOURCE PIPEWIRE_REMOTE
+export QT_QPA_PLATFORM=offscreen
+
+start_servers() {
+  dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >>"$work/dbus.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -S "$work/xdg/bus" ] && break; sleep 0.1; done
+  pipewire >>"$work/pipewire.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -S "$work/xdg/pipewire-0" ] && break; sleep 0.1; done
+  wireplumber >>"$work/wireplumber.log" 2>&1 &
+  pids+=($!)
+  pipewire-pulse >>"$work/pipewire-pulse.log" 2>&1 &
+  pids+=($!)
+  local up=0
+  for _ in $(seq 100); do
+    if pactl info >/dev/null 2>&1; then up=1; break; fi
+    sleep 0.1
+  done
+  [ "$up" = 1 ] || fail "the private PipeWire did not come up"
+  # One virtual device that is both a sink and a plain source (Qt lists no
+  # monitor sources); the tone played into it is what the program records.
+  pactl load-module module-null-sink sink_name=tarnwell_dev media.class=Audio/Duplex channel_map=mono \
+    rate=22050 sink_properties=device.description=Tone >/dev/null || fail "cannot create the virtual device"
+  for _ in $(seq 50); do pactl list short sources | grep -q tarnwell_dev && break; sleep 0.1; done
+  pactl set-default-sink tarnwell_dev && pactl set-default-source tarnwell_dev || fail "cannot make the device the default"
+  [ "$(pactl info | sed -n 's/^Default Source: //p')" = tarnwell_dev ] || fail "the tone device is not the default source"
+}
+start_servers
+echo "private PipeWire up ($(pactl info | sed -n 's/^Server Name: //p'))"
+
+"$ramptool" tone "$work/tone.wav" 1900 || fail "cannot write the tone clip"
+
+client_recording() {
+  pactl list short source-outputs 2>/dev/null | grep -q .
+}
+wait_recording() {
+  for _ in $(seq 200); do
+    client_recording && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "the program never opened a record stream ($1)"
+}
+wait_exit() {
+  for _ in $(seq $(($1 * 10))); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid"
+      status=$?
+      app_pid=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end ($2)"
+}
+
+if want tone; then
+# 1. The tone, with no stall, then with the main thread stalled for 2.5 s
+# and 5 s about a second into it.
+for stall in none 2.5 5; do
+  rm -f "$work/dump.raw"
+  if [ "$stall" = none ]; then unset TARNWELL_TEST_STALL; else export TARNWELL_TEST_STALL="1.5:$stall"; fi
+  "$program" --dump-capture "$work/dump.raw" --quit-after 11 >"$work/app.out" 2>"$work/app.log" &
+  app_pid=$!
+  wait_recording "stall $stall"
+  sleep 0.5
+  timeout 30 paplay "$work/tone.wav" || fail "paplay failed (stall $stall)"
+  wait_exit 40 "stall $stall"
+  unset TARNWELL_TEST_STALL
+  [ "$status" = 0 ] || fail "the program exited with status $status (stall $stall)"
+  if [ "$stall" != none ]; then
+    grep -q "test stall of the main thread for $stall s" "$work/app.log" || fail "the $stall s stall did not happen"
+  fi
+  grep -q "capture audio lost" "$work/app.log" && fail "audio was lost (stall $stall): $(grep 'audio lost' "$work/app.log")"
+  "$ramptool" check-tone "$work/dump.raw" 1900 1 || fail "the tone did not arrive whole (stall $stall)"
+  echo "ok: the tone arrived whole on PipeWire (stall $stall)"
+done
+
+fi
+
+if want restart; then
+# 2. The whole server goes away and comes back: capture resumes by itself.
+rm -f "$work/dump.raw"
+"$program" --dump-capture "$work/dump.raw" --quit-after 60 >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+wait_recording "before the restart"
+sleep 1
+stop_servers
+for _ in $(seq 100); do grep -q "sound input failed" "$work/app.log" && break; sleep 0.1; done
+grep -q "sound input failed" "$work/app.log" || fail "the loss of PipeWire was not noticed"
+start_servers
+back=0
+for _ in $(seq 300); do
+  if grep -q "sound input is back" "$work/app.log" && client_recording; then back=1; break; fi
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ "$back" = 1 ] || fail "capture did not resume after PipeWire came back"
+sleep 0.5
+timeout 30 paplay "$work/tone.wav" || fail "paplay failed after the restart"
+sleep 0.5
+kill -s TERM "$app_pid"
+wait_exit 15 "after the restart"
+[ "$status" = 0 ] || fail "after the restart the program exited with status $status"
+"$ramptool" check-tone "$work/dump.raw" 1900 1 || fail "the tone played after the restart did not arrive whole"
+echo "ok: capture resumes by itself when PipeWire comes back"
+fi
+exit 0
