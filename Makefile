@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan bench clean
+.PHONY: setup build run test test-asan bench quality clean
 
 setup:
 	bash scripts/setup
@@ -31,6 +31,10 @@ test-asan: setup
 
 bench: build
 	./$(BUILD)/tarnwell_bench
+
+# Picture quality of today's chain beside the robust mode, as a table.
+quality: build
+	./$(BUILD)/tarnwell-quality
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
       status = kExitReadOrSave;
       continue;
     }
+    if (!result.ClockText.empty()) std::printf("%s: clock offset %s\n", input.c_str(), result.ClockText.c_str());
+    if (result.SignalsWithoutPicture) {
+      std::printf("%s: phasing lines or a start signal were heard but no picture started; "
+                  "try --robust (or --manual)\n",
+                  input.c_str());
+    }
     ++decodedFiles;
     pictures += static_cast<int>(result.Pictures.size());
     audioSeconds += result.AudioSeconds;

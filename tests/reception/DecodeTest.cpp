@@ -403,7 +403,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"ReleaseNotNumber", {"--release-count", "5x", "-o", "@out", "@quiet.wav"}, 2, "from 1 to 50"},
         BadRunCase{"CaptureRange", {"--capture-range", "201", "-o", "@out", "@quiet.wav"}, 2, "from 10 to 200"},
         BadRunCase{"ToneTime", {"--tone-time", "-1", "-o", "@out", "@quiet.wav"}, 2, "from 0 to 50"},
-        BadRunCase{"MissingValue", {"-o", "@out", "@quiet.wav", "--lpm"}, 2, "--lpm needs a value"}),
+        BadRunCase{"MissingValue", {"-o", "@out", "@quiet.wav", "--lpm"}, 2, "--lpm needs a value"},
+        BadRunCase{"PpmTooLarge", {"--robust", "--ppm", "1001", "-o", "@out", "@quiet.wav"}, 2, "from -1000 to 1000"},
+        BadRunCase{"PpmNotNumber", {"--robust", "--ppm=fast", "-o", "@out", "@quiet.wav"}, 2, "--ppm wants a number"},
+        BadRunCase{"PpmMissingValue", {"-o", "@out", "@quiet.wav", "--robust", "--ppm"}, 2, "--ppm needs a value"},
+        BadRunCase{"PpmWithoutRobust", {"--ppm", "50", "-o", "@out", "@quiet.wav"}, 2, "--ppm needs --robust"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Decode, AcceptsEveryOptionInRange) {
@@ -443,6 +447,25 @@ TEST_F(SharedRecording, PlainTonesDoNotStartAutomaticReception) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(PrintedPictures(run.Out).empty()) << run.Out;
   EXPECT_TRUE(fs::is_empty(scratch_ / "out"));
+}
+
+TEST_F(SharedRecording, StandardModeSuggestsTheRobustOne) {
+  const RunResult run = RunDecoder({"-o", (scratch_ / "out").string(), wav_}, scratch_);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("try --robust (or --manual)"), std::string::npos) << run.Out;
+}
+
+TEST_F(SharedRecording, RobustModeStartsByItselfAndPrintsTheClockOffset) {
+  const RunResult run = RunDecoder({"--robust", "-o", (scratch_ / "out").string(), wav_}, scratch_);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
+  ASSERT_EQ(pictures.size(), 1u) << run.Out;
+  EXPECT_NEAR(pictures[0].Start, 3.2, 0.3);
+  static const std::regex clock(R"(clock offset \+(\d+\.\d) ppm \(phasing\))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.Out, m, clock)) << run.Out;
+  EXPECT_NEAR(std::stod(m[1]), 90.7, 3.0);
+  EXPECT_EQ(run.Out.find("try --robust"), std::string::npos) << run.Out;
 }
 
 TEST_F(SharedRecording, ManualLineMeansFollowTheChart) {

@@ -7,5 +7,6 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/DecodeTest.cpp
   tests/reception/ReceiverStateTest.cpp
   tests/reception/RecordingReaderTest.cpp
+  tests/reception/RobustReceptionTest.cpp
   tests/reception/ToneDetectorTest.cpp
 )
