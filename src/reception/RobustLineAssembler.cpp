@@ -17,13 +17,14 @@ constexpr int kBarNearPhasing = 150;
 // Points before a bar, of which some must be bright.
 constexpr int kBarLead = 16;
 constexpr int kBarLeadWhite = 4;
+constexpr int kBarLevel = 64;
 // Lines of the recent ones that must show the bar at one place.
 constexpr int kBarAgreeing = 6;
 constexpr int kBarSpread = 4;
 constexpr int kBarDriftPerLine = 2;
 constexpr int kBarMissesToRelease = 10;
 // Loop gains of the bar tracking: phase and period per point of error.
-constexpr double kPhaseGain = 0.3;
+constexpr double kPhaseGain = 0.15;
 constexpr double kPeriodGain = 0.02;
 // A bar further off than this from where it is expected is noise, not a
 // correction; nor is a period beyond this share of the nominal one.
@@ -40,55 +41,66 @@ int Wrap(int p) {
 }  // namespace
 
 RobustLineAssembler::RobustLineAssembler() {
-  // Hamming-windowed sinc, scaled to the standard low-pass's DC gain so both
-  // streams share one level scale.
+  // Hamming-windowed sinc, one set of taps per fraction of a sample, each
+  // scaled to the standard low-pass's DC gain so both streams share one level
+  // scale.
   constexpr double kPi = 3.141592653589793;
   constexpr double kStandardDcGain = 1.01502;
+  constexpr int kCentre = kPictureTaps / 2;
   for (int d = 0; d < 2; ++d) {
     const double fc = kPictureCutoffHz / (d + 1) / kSampleRateHz;
-    const int centre = kPictureTaps / 2;
-    double sum = 0.0;
-    double* taps = pictureTaps_[d];
-    for (int k = 0; k < kPictureTaps; ++k) {
-      const int m = k - centre;
-      const double ideal = m == 0 ? 2 * fc : std::sin(2 * kPi * fc * m) / (kPi * m);
-      taps[k] = ideal * (0.54 - 0.46 * std::cos(2 * kPi * k / (kPictureTaps - 1)));
-      sum += taps[k];
+    for (int p = 0; p <= kPicturePhases; ++p) {
+      const double fraction = static_cast<double>(p) / kPicturePhases;
+      double* taps = pictureTaps_[d][p];
+      double sum = 0.0;
+      for (int k = 0; k < kPictureTaps; ++k) {
+        // Tap k weighs the sample k - kCentre after the point's whole sample.
+        const double x = k - kCentre - fraction;
+        const double ideal = x == 0.0 ? 2 * fc : std::sin(2 * kPi * fc * x) / (kPi * x);
+        const double w = (x + kCentre + 1) / (kPictureTaps + 1);  // 0..1 across the span
+        taps[k] = ideal * (0.54 - 0.46 * std::cos(2 * kPi * w));
+        sum += taps[k];
+      }
+      for (int k = 0; k < kPictureTaps; ++k) taps[k] *= kStandardDcGain / sum;
     }
-    for (int k = 0; k < kPictureTaps; ++k) taps[k] *= kStandardDcGain / sum;
   }
+  // Room for the longest line the period may reach at 60 rpm, and the filter.
+  span_.assign(static_cast<std::size_t>(kSampleRateHz * 1.01) + 4 * kPictureTaps, 0.0);
   Reset(1);
 }
 
 void RobustLineAssembler::PushPictureLevels(const ReceiverState& s) {
-  // The standard low-pass delays by 25 samples, this one by kPictureTaps / 2:
-  // the rest of the difference is made up by where the values are stored.
-  constexpr int kLead = 25 - kPictureTaps / 2;
-  if (picture_.End() == 0) picture_.Skip(kLead);
-  // The unfiltered levels behind the last kPictureTaps - 1 of the previous
-  // buffer, on the stack so nothing is allocated.
-  constexpr int kHistory = kPictureTaps - 1;
-  double raw[kHistory + kBufferSamples];
-  std::memcpy(raw, rawHistory_, sizeof(double) * kHistory);
+  // The same step as the demodulator's, without its 595 Hz low-pass, which
+  // would blur fine bars.
+  double raw[kBufferSamples];
   double previous = lastPhase_;
   for (int n = 0; n < kBufferSamples; ++n) {
     const double phase = s.Work[n];
     double step = previous - phase;
     if (step < 0) step += 2 * 3.141592653589793;
     previous = phase;
-    raw[kHistory + n] = (step - 0.42744) * 1102.25 - 128;
+    raw[n] = (step - 0.42744) * 1102.25 - 128;
   }
-  double filtered[kBufferSamples];
-  const double* taps = pictureTaps_[divider_ - 1];
-  for (int n = 0; n < kBufferSamples; ++n) {
-    const double* x = raw + n;  // oldest first
-    double y = 0.0;
-    for (int k = 0; k < kPictureTaps; ++k) y += taps[k] * x[k];
-    filtered[n] = y;
-  }
-  std::memcpy(rawHistory_, raw + kBufferSamples, sizeof(double) * kHistory);
   lastPhase_ = previous;
-  picture_.Push(filtered, kBufferSamples);
+  picture_.Push(raw, kBufferSamples);
+}
+
+double RobustLineAssembler::PictureLevel(double t, std::int64_t spanFirst) const {
+  const double whole = std::floor(t);
+  const int phase = static_cast<int>((t - whole) * kPicturePhases + 0.5);
+  const double* taps = pictureTaps_[divider_ - 1][phase];
+  const double* x = span_.data() + (static_cast<std::int64_t>(whole) - kPictureTaps / 2 - spanFirst);
+  // Four partial sums: independent chains the processor can overlap.
+  double y0 = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0;
+  int k = 0;
+  for (; k + 4 <= kPictureTaps; k += 4) {
+    y0 += taps[k] * x[k];
+    y1 += taps[k + 1] * x[k + 1];
+    y2 += taps[k + 2] * x[k + 2];
+    y3 += taps[k + 3] * x[k + 3];
+  }
+  for (; k < kPictureTaps; ++k) y0 += taps[k] * x[k];
+  return (y0 + y1) + (y2 + y3);
 }
 
 void RobustLineAssembler::Reset(std::int32_t rpmDivider) {
@@ -106,6 +118,7 @@ void RobustLineAssembler::Reset(std::int32_t rpmDivider) {
   scale_ = 1.0;
   barLines_ = 0;
   barMode_ = false;
+  barAligned_ = false;
   barMisses_ = 0;
 }
 
@@ -125,7 +138,10 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
   ring_.Push(s.DemodBuffer, kBufferSamples);
   PushPictureLevels(s);
   phasing_.Process(ring_, first);
-  if (phasing_.FitVersion() != phasingVersion_) {
+  // While bars are being followed, dark parts of the picture with a white
+  // gap cannot start a new phasing run; real phasing lines carry no bar and
+  // release the bar mode first.
+  if (phasing_.FitVersion() != phasingVersion_ && !barMode_) {
     phasingVersion_ = phasing_.FitVersion();
     FollowPhasing();
     s.Panel2 = Lamp::Aqua;
@@ -166,14 +182,22 @@ void RobustLineAssembler::FollowPhasing() {
   scale_ = span > 50.0 ? kWhiteLevel / span : 1.0;
   // A new transmission: its bars, if any, are looked for afresh.
   barLines_ = 0;
+  barAligned_ = false;
   barMode_ = false;
   barMisses_ = 0;
 }
 
-void RobustLineAssembler::CutLine(std::uint8_t* line) const {
+void RobustLineAssembler::CutLine(std::uint8_t* line) {
   const double step = period_ / kLinePoints;
+  // The standard levels lag the unfiltered ones by the 25 samples of their
+  // low-pass; the line's samples are copied out of the ring once.
+  const double begin = nextStart_ - 25.0;
+  const std::int64_t spanFirst = static_cast<std::int64_t>(std::floor(begin)) - kPictureTaps;
+  const std::int64_t spanCount =
+      std::min<std::int64_t>(static_cast<std::int64_t>(span_.size()), static_cast<std::int64_t>(period_) + 3 * kPictureTaps);
+  for (std::int64_t n = 0; n < spanCount; ++n) span_[static_cast<std::size_t>(n)] = picture_.At(spanFirst + n);
   for (int k = 0; k < kLinePoints; ++k) {
-    const double x = (picture_.Interpolate(nextStart_ + step * k) - black_) * scale_;
+    const double x = (PictureLevel(begin + step * k, spanFirst) - black_) * scale_;
     line[k] = !(x >= 0.0) ? 0 : x >= 255.0 ? 255 : static_cast<std::uint8_t>(static_cast<int>(x));
   }
 }
@@ -190,7 +214,10 @@ bool RobustLineAssembler::FindBar(const ReceiverState& s, const ReceptionSetting
                                   const std::uint8_t* line, int first, int count, int& position) {
   const int window = std::max(1, s.SyncWindow);
   constexpr int kTail = 8;
-  for (int k = 0; k < kLinePoints; ++k) pattern_[k] = line[k] > settings.SyncLevelThreshold ? 255 : 0;
+  // The levels here are mapped from phasing black and white, so a bar is
+  // near 0; a higher divide than the standard one keeps a noisy bar whole.
+  const int barLevel = std::max(settings.SyncLevelThreshold, kBarLevel);
+  for (int k = 0; k < kLinePoints; ++k) pattern_[k] = line[k] > barLevel ? 255 : 0;
   long windowSum = 0;
   for (int k = 0; k < window; ++k) windowSum += pattern_[Wrap(first + k)];
   long tailSum = 0;
@@ -217,11 +244,16 @@ void RobustLineAssembler::FollowSyncBar(ReceiverState& s, const ReceptionSetting
     const int range = std::max(settings.SyncCaptureRange, 20);
     if (FindBar(s, settings, line, -range, 2 * range + 1, position) && std::abs(Signed(position)) <= kBarMaxError) {
       // A steady error moves the line start, a lasting one the period too.
-      const double error = Signed(position) * period_ / kLinePoints;
-      nextStart_ += kPhaseGain * error;
-      period_ = std::clamp(period_ + kPeriodGain * error, nominal_ * (1 - kMaxPeriodError),
-                           nominal_ * (1 + kMaxPeriodError));
-      source_ = ClockSource::SyncBar;
+      // A grid measured on phasing lines is better than single points of
+      // noisy bars can make it: it is held. Without one, the bars move the
+      // line start and measure the period.
+      if (source_ != ClockSource::Phasing) {
+        const double error = Signed(position) * period_ / kLinePoints;
+        nextStart_ += kPhaseGain * error;
+        period_ = std::clamp(period_ + kPeriodGain * error, nominal_ * (1 - kMaxPeriodError),
+                             nominal_ * (1 + kMaxPeriodError));
+        source_ = ClockSource::SyncBar;
+      }
       barMisses_ = 0;
       s.Panel2 = Lamp::Lime;
       s.Panel3 = Lamp::Aqua;
@@ -244,7 +276,9 @@ void RobustLineAssembler::FollowSyncBar(ReceiverState& s, const ReceptionSetting
   if (barLines_ < kBarHistory) return;
   // A bar is a bar when most recent lines show it at one place; dark parts of
   // a picture wander, or sit far from where phasing put the line start.
-  for (int a = 0; a < kBarHistory; ++a) {
+  // Newest lines first: the line start moves from the newest position.
+  for (int age = 0; age < kBarHistory; ++age) {
+    const int a = (barLines_ - 1 - age) % kBarHistory;
     if (!barFound_[a]) continue;
     int agreeing = 0;
     for (int b = 0; b < kBarHistory; ++b) {
@@ -257,8 +291,10 @@ void RobustLineAssembler::FollowSyncBar(ReceiverState& s, const ReceptionSetting
     if (phasingRuns_ > 0 && std::abs(where) > kBarNearPhasing) continue;
     barMode_ = true;
     barMisses_ = 0;
-    // The lines begin at the bar from now on.
-    nextStart_ += where * period_ / kLinePoints;
+    // The lines begin at the bar from now on (once per phasing run: the
+    // phasing grid does not move).
+    if (source_ != ClockSource::Phasing || !barAligned_) nextStart_ += where * period_ / kLinePoints;
+    barAligned_ = true;
     s.Panel2 = Lamp::Lime;
     return;
   }

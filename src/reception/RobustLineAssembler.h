@@ -12,6 +12,7 @@
 // 22050 Hz, line points (4000 per line), levels 0..255.
 
 #include <cstdint>
+#include <vector>
 
 #include "reception/PhasingEstimator.h"
 #include "reception/ReceiverState.h"
@@ -28,7 +29,8 @@ class RobustLineAssembler {
   // standard 595 Hz one blurs fine bars; the line start is still measured on
   // the standard levels.
   static constexpr double kPictureCutoffHz = 1800.0;
-  static constexpr int kPictureTaps = 27;
+  static constexpr int kPictureTaps = 15;
+  static constexpr int kPicturePhases = 16;  // fractions of a sample the line points fall on
 
   RobustLineAssembler();
 
@@ -55,10 +57,13 @@ class RobustLineAssembler {
   double PeriodSamples() const { return period_; }
 
  private:
-  // Levels from the phases with the wider low-pass, into picture_.
+  // Unfiltered levels from the phases the demodulator left, into picture_.
   void PushPictureLevels(const ReceiverState& s);
+  // The picture's low-passed level at sample time t, filtering and
+  // interpolating in one step, from span_ which holds picture_ from spanFirst_.
+  double PictureLevel(double t, std::int64_t spanFirst) const;
   void FollowPhasing();
-  void CutLine(std::uint8_t* line) const;
+  void CutLine(std::uint8_t* line);
   void FollowSyncBar(ReceiverState& s, const ReceptionSettings& settings, const std::uint8_t* line);
   // Sync bar search in the finished line: true with its start point when
   // found among the candidates first .. first + count - 1 (modulo 4000).
@@ -74,10 +79,11 @@ class RobustLineAssembler {
   double lastStart_ = -1e18;   // where the last emitted line began
   ClockSource source_ = ClockSource::Nominal;
   SampleRing ring_;     // standard levels: line start, phasing, bars
-  SampleRing picture_;  // wider-band levels the lines are cut from, same instants
-  double pictureTaps_[2][kPictureTaps] = {};  // 120 rpm, 60 rpm
-  double rawHistory_[kPictureTaps - 1] = {};  // unfiltered levels, newest last
+  SampleRing picture_;  // unfiltered levels the lines are cut from
+  // Low-pass taps per drum speed (120, 60 rpm) and fraction of a sample.
+  double pictureTaps_[2][kPicturePhases + 1][kPictureTaps] = {};
   double lastPhase_ = 0.0;
+  std::vector<double> span_;  // one line of picture_ and the filter's reach, linear
   PhasingEstimator phasing_;
   std::uint32_t phasingVersion_ = 0;
   int phasingRuns_ = 0;
@@ -92,6 +98,7 @@ class RobustLineAssembler {
   int barLine_[kBarHistory] = {};
   int barLines_ = 0;
   bool barMode_ = false;
+  bool barAligned_ = false;  // the line start was moved to a bar in this phasing run
   int barMisses_ = 0;
   std::uint8_t pattern_[kLinePoints] = {};
 };

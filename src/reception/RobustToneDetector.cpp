@@ -30,28 +30,33 @@ void RobustToneDetector::Reset() {
   swingHeard_[0] = swingHeard_[1] = false;
 }
 
+double RobustToneDetector::Step(Channel& c, double x) const {
+  const double y = c.b0 * x + c.a1 * c.y1 + c.a2 * c.y2;
+  c.y2 = c.y1;
+  c.y1 = y;
+  const double w = y * y * 0.001 + A1_ * c.w1 + A2_ * c.w2;
+  const double out = B0_ * w + B1_ * c.w1 + B2_ * c.w2;
+  c.w2 = c.w1;
+  c.w1 = w;
+  return out;
+}
+
 void RobustToneDetector::Process(ReceiverState& s, const std::int16_t* samples, int toneDetectTime,
                                  ToneActions& actions) {
   plain_.Process(samples);
 
-  double floor[2] = {1e300, 1e300};
-  for (int j = 0; j < 2; ++j) {
-    Channel c = channel_[j];
-    double lowest = 1e300;
-    for (int n = 0; n < kBufferSamples; ++n) {
-      const double x = s.DemodBuffer[n] < 0 ? -kLimit : kLimit;
-      const double y = c.b0 * x + c.a1 * c.y1 + c.a2 * c.y2;
-      c.y2 = c.y1;
-      c.y1 = y;
-      const double w = y * y * 0.001 + A1_ * c.w1 + A2_ * c.w2;
-      const double out = B0_ * w + B1_ * c.w1 + B2_ * c.w2;
-      c.w2 = c.w1;
-      c.w1 = w;
-      lowest = std::min(lowest, out);
-    }
-    channel_[j] = c;
-    floor[j] = lowest;
+  // Both channels in one loop: they share only their input.
+  Channel a = channel_[0];
+  Channel b = channel_[1];
+  double lowA = 1e300, lowB = 1e300;
+  for (int n = 0; n < kBufferSamples; ++n) {
+    const double x = s.DemodBuffer[n] < 0 ? -kLimit : kLimit;
+    lowA = std::min(lowA, Step(a, x));
+    lowB = std::min(lowB, Step(b, x));
   }
+  channel_[0] = a;
+  channel_[1] = b;
+  const double floor[2] = {lowA, lowB};
   for (int j = 0; j < 2; ++j) {
     swingFloor_[j] = floor[j];
     swingHeard_[j] = floor[j] > kSwingFloor;

@@ -39,6 +39,8 @@ class RobustToneDetector {
   struct Channel {
     double b0, a1, a2, y1, y2, w1, w2;
   };
+  // Resonator, energy and envelope of one limited sample; the envelope.
+  inline double Step(Channel& c, double x) const;
   Channel channel_[2];
   double A1_, A2_, B0_, B1_, B2_;
   PlainToneDetector plain_;

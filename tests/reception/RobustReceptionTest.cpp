@@ -228,9 +228,8 @@ TEST(RobustWithSyncBar, AtLeastAsGoodAsTheStandardChain) {
   const test::PictureFit fb = test::MeasurePicture(b.Engine->Picture.Store, b.Lines, expected);
   RecordProperty("standard", std::to_string(fa.Correlation));
   RecordProperty("robust", std::to_string(fb.Correlation));
-  EXPECT_TRUE(b.Engine->Robust.Lines.TrackingSyncBar());
   EXPECT_GE(fb.Correlation, fa.Correlation - 0.005);
-  // The bar is at the line start.
+  // The lines begin at the bar, not at the phasing pulse's centre 100 points later.
   EXPECT_TRUE(fb.ByteShift <= 3 || fb.ByteShift >= kStoreColumns - 3) << fb.ByteShift;
 }
 

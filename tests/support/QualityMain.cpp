@@ -5,7 +5,8 @@
 // alignment of first line and line start, the slant left (line points per
 // 100 lines), whether the picture started by itself and was cut short, and
 // the clock offset the robust mode measured. With --dump DIR it also writes
-// the received pictures as PGM files to look at.
+// the received pictures as PGM files to look at; --only TEXT keeps the rows
+// whose name holds TEXT.
 
 #include <cmath>
 #include <limits>
@@ -25,6 +26,8 @@ using namespace tarnwell::test;
 
 // Where to write the received pictures as PGM files; "" for nowhere.
 std::string gDumpFolder;
+// --only TEXT: only the rows whose name holds TEXT.
+std::string gOnly;
 int gDumped = 0;
 
 void Dump(const EngineRunResult& run, const char* mode) {
@@ -54,6 +57,7 @@ std::string Describe(const EngineRunResult& run, const ExpectedPicture& expected
 
 void Row(const std::string& name, const std::vector<std::int16_t>& samples, const ExpectedPicture& expected,
          int lpm, bool todayManual) {
+  if (!gOnly.empty() && name.find(gOnly) == std::string::npos) return;
   EngineRunOptions today;
   today.LinesPerMinute = lpm;
   today.ManualStart = todayManual;
@@ -75,7 +79,10 @@ void Row(const std::string& name, const std::vector<std::int16_t>& samples, cons
 
 int main(int argc, char** argv) {
   // --dump DIR: also write every received picture there (NN-today.pgm, NN-robust.pgm).
-  if (argc == 3 && std::string(argv[1]) == "--dump") gDumpFolder = argv[2];
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::string(argv[i]) == "--dump") gDumpFolder = argv[i + 1];
+    if (std::string(argv[i]) == "--only") gOnly = argv[i + 1];
+  }
   std::printf("| transmission | today's chain | robust mode (automatic) |\n|---|---|---|\n");
   FaxImage chart;
   const std::string shared = SharedDir();
