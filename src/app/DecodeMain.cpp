@@ -72,7 +72,11 @@ int main(int argc, char** argv) {
       status = kExitReadOrSave;
       continue;
     }
-    if (!result.ClockText.empty()) std::printf("%s: clock offset %s\n", input.c_str(), result.ClockText.c_str());
+    if (!result.ClockText.empty()) {
+      std::printf("%s: clock offset %s\n", input.c_str(), result.ClockText.c_str());
+    } else if (options.Robust) {
+      std::printf("%s: clock offset not measured (no phasing lines; --ppm gives it)\n", input.c_str());
+    }
     if (result.SignalsWithoutPicture) {
       std::printf("%s: phasing lines or a start signal were heard but no picture started; "
                   "try --robust (or --manual)\n",

@@ -410,6 +410,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"PpmWithoutRobust", {"--ppm", "50", "-o", "@out", "@quiet.wav"}, 2, "--ppm needs --robust"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(Decode, RobustModeSaysWhenNoClockOffsetWasMeasured) {
+  const fs::path scratch = ScratchFolder();
+  const std::vector<std::int16_t> quiet(22050, 0);
+  std::string error;
+  const std::string wav = (scratch / "quiet.wav").string();
+  ASSERT_TRUE(test::WriteWav(wav, quiet.data(), quiet.size(), 22050, 1, error)) << error;
+  const RunResult plain = RunDecoder({"--robust", "-o", (scratch / "out").string(), wav}, scratch);
+  EXPECT_EQ(plain.ExitCode, 0) << plain.Err;
+  EXPECT_NE(plain.Out.find("clock offset not measured"), std::string::npos) << plain.Out;
+  const RunResult given = RunDecoder({"--robust", "--ppm=-42.5", "-o", (scratch / "out").string(), wav}, scratch);
+  EXPECT_EQ(given.ExitCode, 0) << given.Err;
+  EXPECT_NE(given.Out.find("clock offset -42.5 ppm (given)"), std::string::npos) << given.Out;
+}
+
 TEST(Decode, AcceptsEveryOptionInRange) {
   const fs::path scratch = ScratchFolder();
   const std::vector<std::int16_t> quiet(22050, 0);

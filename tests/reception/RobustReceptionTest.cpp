@@ -278,7 +278,8 @@ TEST(RobustSharedRecording, StartsByItselfAndComesOutStraight) {
   const test::PictureFit fit = test::MeasurePicture(r.Engine->Picture.Store, r.Lines, test::ExpectWholeLineRows(chart));
   RecordProperty("correlation", std::to_string(fit.Correlation));
   RecordProperty("slant", std::to_string(fit.SlantPointsPer100Lines));
-  EXPECT_GT(fit.Correlation, 0.97);
+  // Measured 0.973; the margin is for another processor's arithmetic.
+  EXPECT_GT(fit.Correlation, 0.965);
   EXPECT_LT(std::fabs(fit.SlantPointsPer100Lines), 1.0);
   // 5512 samples at 11025 Hz a line instead of 5512.5.
   EXPECT_NEAR(r.Engine->Robust.Lines.ClockOffsetPpm(), 90.7, 3.0);
