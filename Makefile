@@ -8,7 +8,7 @@ FUZZ_TEST_SECONDS ?= 20
 FUZZERS = fuzz_data_file fuzz_settings fuzz_decode_options fuzz_recording
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan test-fuzz fuzz fuzz-build soak bench package clean
+.PHONY: setup build run test test-asan test-fuzz fuzz fuzz-build soak bench package quality clean
 
 setup:
 	bash scripts/setup
@@ -64,6 +64,10 @@ bench: build
 # The Debian package, written as $(BUILD)/tarnwell_<version>_<arch>.deb.
 package: build
 	cmake --build $(BUILD) --target package
+
+# Picture quality of today's chain beside the robust mode, as a table.
+quality: build
+	./$(BUILD)/tarnwell-quality
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

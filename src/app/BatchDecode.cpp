@@ -84,7 +84,21 @@ BatchSummary DecodeBatch(const DecodeOptions& options, std::FILE* out, std::FILE
       auto onMessage = [&lines, i](const std::string& text) { lines.Write(i, true, text); };
       results[i] = inputs[i] == "-" ? decoder.DecodeStream(STDIN_FILENO, onPicture, onMessage)
                                     : decoder.DecodeFile(inputs[i], onPicture, onMessage);
-      if (!results[i].Readable) lines.Write(i, true, "tarnwell-decode: " + results[i].Error + "\n");
+      const DecodeResult& r = results[i];
+      if (!r.Readable) {
+        lines.Write(i, true, "tarnwell-decode: " + r.Error + "\n");
+      } else {
+        if (!r.ClockText.empty()) {
+          lines.Write(i, false, inputs[i] + ": clock offset " + r.ClockText + "\n");
+        } else if (options.Robust) {
+          lines.Write(i, false, inputs[i] + ": clock offset not measured (no phasing lines; --ppm gives it)\n");
+        }
+        if (r.SignalsWithoutPicture) {
+          lines.Write(i, false, inputs[i] +
+                                    ": phasing lines or a start signal were heard but no picture started; "
+                                    "try --robust (or --manual)\n");
+        }
+      }
       lines.Finish(i);
     }
   };

@@ -47,6 +47,39 @@ bool ParseRunOption(const std::string& name, const std::string& value, DecodeOpt
 
 bool IsRunOption(const std::string& name) { return name == "-j" || name == "--jobs" || name == "--raw-rate" || name == "--names"; }
 
+// The options of the robust reception mode. Returns true when `arg` was one
+// of them (consuming its value); `error` is set when it was given badly.
+bool ParseRobustOption(const std::vector<std::string>& args, std::size_t& i, DecodeOptions& options,
+                       std::string& error) {
+  const std::string& arg = args[i];
+  if (arg == "--robust") {
+    options.Robust = true;
+    return true;
+  }
+  std::string value;
+  if (arg.rfind("--ppm=", 0) == 0) {
+    value = arg.substr(6);
+  } else if (arg == "--ppm") {
+    if (i + 1 >= args.size()) {
+      error = "Option --ppm needs a value.";
+      return true;
+    }
+    value = args[++i];
+  } else {
+    return false;
+  }
+  double ppm = 0.0;
+  const char* end = value.data() + value.size();
+  const auto [ptr, ec] = std::from_chars(value.data(), end, ppm);
+  if (value.empty() || ec != std::errc() || ptr != end || !(ppm >= -1000.0 && ppm <= 1000.0)) {
+    error = "--ppm wants a number from -1000 to 1000, not \"" + value + "\".";
+    return true;
+  }
+  options.Ppm = ppm;
+  options.HavePpm = true;
+  return true;
+}
+
 }  // namespace
 
 int SyncLengthIndexForMs(int ms) {
@@ -82,6 +115,10 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     }
     if (arg == "--no-restart") {
       options.RestartSweep = false;
+      continue;
+    }
+    if (ParseRobustOption(args, i, options, error)) {
+      if (!error.empty()) return false;
       continue;
     }
 
@@ -161,6 +198,10 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     }
   }
   if (options.Help || options.Version) return true;
+  if (options.HavePpm && !options.Robust) {
+    error = "--ppm needs --robust.";
+    return false;
+  }
   if (options.OutputFolder.empty()) {
     error = "No output folder: give one with -o DIR.";
     return false;
@@ -203,6 +244,13 @@ std::string DecodeUsage() {
          "  --tone-time N         start/stop signal detection time in 0.1 s, 0..50 (default 20)\n"
          "  --no-restart          stop at the right edge of the sweep instead of going on\n"
          "                        into a new picture\n"
+         "  --robust              robust reception: line start and true line period\n"
+         "                        measured from phasing lines (or sync bars), straight\n"
+         "                        pictures without sync bars, start/stop signals heard\n"
+         "                        also as plain 300/450 Hz tones; prints the clock offset\n"
+         "  --ppm X               with --robust: the transmitter's clock offset in ppm\n"
+         "                        (+ for lines too short), for transmissions without\n"
+         "                        phasing lines; -1000..1000\n"
          "  -o DIR                existing folder for the pictures\n"
          "  -j, --jobs N          recordings decoded at once, one per thread, 1..256\n"
          "                        (default: the number of processor cores); the lines\n"

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "picture/BitmapView.h"
 #include "picture/ProgressWindow.h"
@@ -417,6 +418,15 @@ void TForm1::RefreshFromEngine() {
   ShowLamp(panel2_, e.State.Panel2, shownPanel2_);
   ShowLamp(panel3_, e.State.Panel3, shownPanel3_);
   ShowLamp(panel8_, e.State.Panel8, shownPanel8_);
+  // The robust mode's measured clock offset, on the capture lamp's tip so the
+  // layout stays as it is.
+  const bool measured = e.Settings.RobustReception && !e.Robust.ClockText().empty();
+  const double ppm = measured ? std::round(e.Robust.Lines.ClockOffsetPpm() * 10) / 10 : 0.0;
+  if (measured != shownClockMeasured_ || ppm != shownClockPpm_) {
+    shownClockMeasured_ = measured;
+    shownClockPpm_ = ppm;
+    panel3_->setToolTip(measured ? QStringLiteral("クロック偏差 %1 ppm").arg(ppm, 0, 'f', 1) : QString());
+  }
 }
 
 void TForm1::ShowLamp(QFrame* lamp, Lamp colour, Lamp& shown) {

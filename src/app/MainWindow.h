@@ -128,6 +128,8 @@ class TForm1 : public QWidget {
   QFrame* panel8_ = nullptr;
   Lamp shownPanel2_ = Lamp::Black;
   Lamp shownPanel3_ = Lamp::Black;
+  bool shownClockMeasured_ = false;
+  double shownClockPpm_ = 0.0;
   Lamp shownPanel8_ = Lamp::Black;
   std::string shownButton8Caption_ = "縦表示";
   QString captureLostNotice_;

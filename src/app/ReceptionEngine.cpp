@@ -29,9 +29,13 @@ ReceptionEngine::~ReceptionEngine() = default;
 void ReceptionEngine::ProcessSamples(const std::int16_t* samples) {
   for (int n = 0; n < kBufferSamples; ++n) State.Work[n] = static_cast<double>(samples[n]);
   Demodulator::Process(State);
-  ToneDetector::Process(State, Settings.ToneDetectTime, *this);
-  if (LineAssembler::Process(State, Settings) && State.Sweeping) {
-    Sweep.HandOver(State.LineBuffer);
+  if (Settings.RobustReception) {
+    if (Robust.Process(State, Settings, samples, *this) && State.Sweeping) Sweep.HandOver(Robust.Line);
+  } else {
+    ToneDetector::Process(State, Settings.ToneDetectTime, *this);
+    if (LineAssembler::Process(State, Settings) && State.Sweeping) {
+      Sweep.HandOver(State.LineBuffer);
+    }
   }
   if (State.SpectrumOn) Spectrum.Update();
 }

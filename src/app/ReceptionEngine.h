@@ -17,6 +17,7 @@
 #include "picture/Dimensions.h"
 #include "picture/Seams.h"
 #include "reception/ReceiverState.h"
+#include "reception/RobustReception.h"
 #include "reception/ToneDetector.h"
 #include "storage/AutoSave.h"
 #include "storage/StorageControls.h"
@@ -50,6 +51,9 @@ class ReceptionEngine : private ToneActions {
   ReceivedPicture Picture{State, Window};
   Bitmap24 SpectrumBitmap{kSpectrumWidth, kSpectrumHeight};
   AutoSaveOptions AutoSave;
+  // Runs instead of the standard tone detector and line assembler while
+  // Settings.RobustReception is set.
+  RobustReception Robust;
 
   SweepDisplay Sweep{State, Picture, Window};
   SpectrumMonitor Spectrum{State, SpectrumBitmap, Window};

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/ReceptionEngine.h"
+#include "reception/PlainToneDetector.h"
 #include "reception/RecordingReader.h"
 #include "reception/ReceiverState.h"
 
@@ -115,6 +116,13 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   e.Settings.FullLockReleaseCount = options_.ReleaseCount;
   e.Settings.SyncCaptureRange = options_.CaptureRange;
   e.Settings.ToneDetectTime = options_.ToneTime;
+  e.Settings.RobustReception = options_.Robust;
+  if (options_.Robust && options_.HavePpm) e.Robust.Lines.SetManualClockPpm(options_.Ppm);
+  // Only listens: whether the standard chain missed a transmission.
+  PlainToneDetector plainTones;
+  int plainStartRun = 0;
+  bool startHeard = false;
+  int phasingLines = 0;
 
   double nowSeconds = 0.0;       // end of the buffer being processed
   double sweepStartSeconds = -1; // when the sweep of the current picture began; -1 none
@@ -163,6 +171,13 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
     const bool wasSweeping = e.State.Sweeping != 0;
     e.ProcessSamples(buffer);
 
+    if (!options_.Robust) {
+      plainTones.Process(buffer);
+      plainStartRun = plainTones.StartHeard() ? plainStartRun + 1 : 0;
+      if (plainStartRun > options_.ToneTime + 1 || e.State.StartToneCount > options_.ToneTime) startHeard = true;
+      if (e.State.BuffersInLine == 0 && e.State.PhasingLine) ++phasingLines;
+    }
+
     if (!wasSweeping && e.State.Sweeping) sweepStartSeconds = nowSeconds;
     if (!e.State.Sweeping) {
       // A manual sweep that reached the right edge and was saved goes on into
@@ -185,6 +200,9 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
     e.SavePicture();
   }
 
+  result.ClockText = options_.Robust ? e.Robust.ClockText() : std::string();
+  result.SignalsWithoutPicture =
+      !options_.Robust && !options_.Manual && result.Pictures.empty() && (startHeard || phasingLines >= 5);
   result.SaveFailures = messages.Errors;
   if (result.SaveFailures > 0) result.Error = "a picture could not be saved into \"" + options_.OutputFolder + "\"";
   return result;

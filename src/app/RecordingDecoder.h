@@ -27,6 +27,11 @@ struct DecodeResult {
   int SaveFailures = 0;
   double AudioSeconds = 0.0;  // audio fed to the engine
   std::vector<DecodedPicture> Pictures;
+  // Robust mode: the clock offset measured (or given), "" when none.
+  std::string ClockText;
+  // Standard mode: phasing lines or a start signal were heard, yet no
+  // picture started (a transmission the robust mode may receive).
+  bool SignalsWithoutPicture = false;
 };
 
 class RecordingDecoder {

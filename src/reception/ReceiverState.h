@@ -110,6 +110,10 @@ struct ReceptionSettings {
   int RpmIndex = 0;                       // 0: 120 rpm, 1: 60 rpm
   int SyncLengthIndex = 3;                // 8, 10, 15, 20, ... 50 ms
   bool RestartSweepAtEnd = true;          // go on into a new picture at the right edge
+  // Robust reception: line start and period measured from phasing lines or
+  // bars, start/stop as swings or plain tones, levels from phasing. Off: the
+  // standard chain, unchanged.
+  bool RobustReception = false;
 };
 
 // Drum speed and sync length from the two combo-box selections.

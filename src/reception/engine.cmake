@@ -3,7 +3,12 @@ target_sources(tarnwell_engine PRIVATE
   src/reception/CaptureCycle.cpp
   src/reception/Demodulator.cpp
   src/reception/LineAssembler.cpp
+  src/reception/PhasingEstimator.cpp
+  src/reception/PlainToneDetector.cpp
   src/reception/ReceiverState.cpp
   src/reception/RecordingReader.cpp
+  src/reception/RobustLineAssembler.cpp
+  src/reception/RobustReception.cpp
+  src/reception/RobustToneDetector.cpp
   src/reception/ToneDetector.cpp
 )

@@ -1,6 +1,7 @@
 #include "settings/DetailSettingsDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,9 +49,14 @@ UpDown* MakeUpDown(QWidget* parent, const char* name, int top, int minimum, int 
 TForm4::TForm4(ReceptionSettings& settings, QWidget* parent, QWidget* displayImage)
     : QDialog(parent, Qt::Tool), settings_(settings), displayImage_(displayImage) {
   setWindowTitle(QStringLiteral("詳細設定"));
-  setFixedSize(320, 156);
+  // One row more than the two groups: the robust reception switch.
+  setFixedSize(320, 180);
   BuildSyncGroup();
   BuildInfoGroup();
+  CheckBox1 = new QCheckBox(QStringLiteral("ロバスト受信（同期自動・傾き補正）"), this);
+  CheckBox1->setObjectName("CheckBox1");
+  CheckBox1->setGeometry(16, 157, 297, 19);
+  connect(CheckBox1, &QCheckBox::clicked, this, &TForm4::CheckBox1Click);
 }
 
 void TForm4::BuildSyncGroup() {
@@ -133,6 +139,7 @@ void TForm4::FormShow() {
   UpDown3->SetPosition(settings_.ToneDetectTime);
   Panel2->setText(QString::number(settings_.SyncLevelThreshold));
   Panel3->setText(QString::number(settings_.ToneDetectTime));
+  CheckBox1->setChecked(settings_.RobustReception);
 
   QWidget* anchor = displayImage_ != nullptr ? displayImage_ : parentWidget();
   if (anchor != nullptr) {
@@ -165,6 +172,8 @@ void TForm4::UpDown2Click() {
   settings_.SyncLevelThreshold = UpDown2->Position();
   Panel2->setText(QString::number(settings_.SyncLevelThreshold));
 }
+
+void TForm4::CheckBox1Click() { settings_.RobustReception = CheckBox1->isChecked(); }
 
 void TForm4::UpDown3Click() {
   settings_.ToneDetectTime = UpDown3->Position();

@@ -1,10 +1,11 @@
 #pragma once
 // TForm4, "詳細設定": edits the six sync and tone values of the reception
-// settings in place, each change written at once (no OK or Cancel), and shows
-// the program's version. GUI thread only; values are the settings' own units.
+// settings and the robust reception switch in place, each change written at
+// once (no OK or Cancel), and shows the program's version. GUI thread only; values are the settings' own units.
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 
@@ -28,6 +29,7 @@ class TForm4 : public QDialog {
   void UpDown5Click();
   void UpDown2Click();
   void UpDown3Click();
+  void CheckBox1Click();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -39,6 +41,7 @@ class TForm4 : public QDialog {
   ReceptionSettings& settings_;
   QWidget* displayImage_;
   QComboBox* ComboBox1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;  // robust reception
   UpDown* UpDown1 = nullptr;
   UpDown* UpDown2 = nullptr;
   UpDown* UpDown3 = nullptr;

@@ -142,6 +142,7 @@ StoredSettings ParseSettings(const std::string& text) {
   s.FormX = ReadInteger(ini, "Form", "FormX", d.FormX);
   s.FormY = ReadInteger(ini, "Form", "FormY", d.FormY);
   s.RestartSweepAtEnd = ReadInteger(ini, "Set", "CycleGet", d.RestartSweepAtEnd ? 1 : 0) != 0;
+  s.RobustReception = ReadInteger(ini, "Set", "RobustRx", 0) == 1;
   RepairSelections(s);
   return s;
 }
@@ -170,6 +171,7 @@ std::string FormatSettings(const StoredSettings& v) {
   ini.Set("Form", "FormX", std::to_string(v.FormX));
   ini.Set("Form", "FormY", std::to_string(v.FormY));
   ini.Set("Set", "CycleGet", v.RestartSweepAtEnd ? "1" : "0");
+  ini.Set("Set", "RobustRx", v.RobustReception ? "1" : "0");
   return ini.Format();
 }
 
@@ -245,6 +247,7 @@ void ApplySettings(const StoredSettings& values, ReceptionSettings& settings, st
   settings.SyncLengthIndex = v.SyncLengthIndex;
   settings.WaveDeviceIndex = v.WaveDeviceIndex;
   settings.RestartSweepAtEnd = v.RestartSweepAtEnd;
+  settings.RobustReception = v.RobustReception;
 }
 
 StoredSettings CollectSettings(const ReceptionSettings& settings, const std::string& workFolder,
@@ -263,6 +266,7 @@ StoredSettings CollectSettings(const ReceptionSettings& settings, const std::str
   v.FormX = formX;
   v.FormY = formY;
   v.RestartSweepAtEnd = settings.RestartSweepAtEnd;
+  v.RobustReception = settings.RobustReception;
   return v;
 }
 

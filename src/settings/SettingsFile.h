@@ -1,5 +1,5 @@
 #pragma once
-// The settings file: thirteen values kept between runs in a small INI file,
+// The settings file: fourteen values kept between runs in a small INI file,
 // read once at start-up and written once at shutdown. Plain C++, callable
 // from any thread but used on the main thread; positions are screen pixels.
 
@@ -26,6 +26,7 @@ struct StoredSettings {
   std::int32_t FormX = 0;                  // [Form] FormX
   std::int32_t FormY = 0;                  // [Form] FormY
   bool RestartSweepAtEnd = true;           // [Set] CycleGet
+  bool RobustReception = false;            // [Set] RobustRx, 1 on; missing or anything else off
 
   bool operator==(const StoredSettings&) const = default;
 };
@@ -61,7 +62,7 @@ struct SettingsSaveResult {
   std::string Path;
   std::string Reason;  // why it failed, from the system
 };
-// Writes all thirteen keys to a temporary file beside `path`, then renames it
+// Writes all fourteen keys to a temporary file beside `path`, then renames it
 // over `path`: a failure leaves the previous file as it was.
 SettingsSaveResult SaveSettings(const std::string& path, const StoredSettings& values);
 // The file's text as SaveSettings writes it.

@@ -404,7 +404,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"ReleaseNotNumber", {"--release-count", "5x", "-o", "@out", "@quiet.wav"}, 2, "from 1 to 50"},
         BadRunCase{"CaptureRange", {"--capture-range", "201", "-o", "@out", "@quiet.wav"}, 2, "from 10 to 200"},
         BadRunCase{"ToneTime", {"--tone-time", "-1", "-o", "@out", "@quiet.wav"}, 2, "from 0 to 50"},
-        BadRunCase{"MissingValue", {"-o", "@out", "@quiet.wav", "--lpm"}, 2, "--lpm needs a value"}),
+        BadRunCase{"MissingValue", {"-o", "@out", "@quiet.wav", "--lpm"}, 2, "--lpm needs a value"},
+        BadRunCase{"PpmTooLarge", {"--robust", "--ppm", "1001", "-o", "@out", "@quiet.wav"}, 2, "from -1000 to 1000"},
+        BadRunCase{"PpmNotNumber", {"--robust", "--ppm=fast", "-o", "@out", "@quiet.wav"}, 2, "--ppm wants a number"},
+        BadRunCase{"PpmMissingValue", {"-o", "@out", "@quiet.wav", "--robust", "--ppm"}, 2, "--ppm needs a value"},
+        BadRunCase{"PpmWithoutRobust", {"--ppm", "50", "-o", "@out", "@quiet.wav"}, 2, "--ppm needs --robust"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // --version needs neither an output folder nor a recording, and names the
@@ -416,6 +420,20 @@ TEST(Decode, VersionWithoutOtherArguments) {
   EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), std::string("tarnwell-decode ") + kVersion);
   EXPECT_NE(run.Out.find("GPL-3.0-or-later"), std::string::npos) << run.Out;
   EXPECT_EQ(run.Err, "");
+}
+
+TEST(Decode, RobustModeSaysWhenNoClockOffsetWasMeasured) {
+  const fs::path scratch = ScratchFolder();
+  const std::vector<std::int16_t> quiet(22050, 0);
+  std::string error;
+  const std::string wav = (scratch / "quiet.wav").string();
+  ASSERT_TRUE(test::WriteWav(wav, quiet.data(), quiet.size(), 22050, 1, error)) << error;
+  const RunResult plain = RunDecoder({"--robust", "-o", (scratch / "out").string(), wav}, scratch);
+  EXPECT_EQ(plain.ExitCode, 0) << plain.Err;
+  EXPECT_NE(plain.Out.find("clock offset not measured"), std::string::npos) << plain.Out;
+  const RunResult given = RunDecoder({"--robust", "--ppm=-42.5", "-o", (scratch / "out").string(), wav}, scratch);
+  EXPECT_EQ(given.ExitCode, 0) << given.Err;
+  EXPECT_NE(given.Out.find("clock offset -42.5 ppm (given)"), std::string::npos) << given.Out;
 }
 
 TEST(Decode, AcceptsEveryOptionInRange) {
@@ -455,6 +473,25 @@ TEST_F(SharedRecording, PlainTonesDoNotStartAutomaticReception) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(PrintedPictures(run.Out).empty()) << run.Out;
   EXPECT_TRUE(fs::is_empty(scratch_ / "out"));
+}
+
+TEST_F(SharedRecording, StandardModeSuggestsTheRobustOne) {
+  const RunResult run = RunDecoder({"-o", (scratch_ / "out").string(), wav_}, scratch_);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("try --robust (or --manual)"), std::string::npos) << run.Out;
+}
+
+TEST_F(SharedRecording, RobustModeStartsByItselfAndPrintsTheClockOffset) {
+  const RunResult run = RunDecoder({"--robust", "-o", (scratch_ / "out").string(), wav_}, scratch_);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
+  ASSERT_EQ(pictures.size(), 1u) << run.Out;
+  EXPECT_NEAR(pictures[0].Start, 3.2, 0.3);
+  static const std::regex clock(R"(clock offset \+(\d+\.\d) ppm \(phasing\))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.Out, m, clock)) << run.Out;
+  EXPECT_NEAR(std::stod(m[1]), 90.7, 3.0);
+  EXPECT_EQ(run.Out.find("try --robust"), std::string::npos) << run.Out;
 }
 
 TEST_F(SharedRecording, ManualLineMeansFollowTheChart) {

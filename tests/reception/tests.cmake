@@ -8,5 +8,6 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/ReceiverStateTest.cpp
   tests/reception/RecordingReaderTest.cpp
   tests/reception/ResampleQualityTest.cpp
+  tests/reception/RobustReceptionTest.cpp
   tests/reception/ToneDetectorTest.cpp
 )

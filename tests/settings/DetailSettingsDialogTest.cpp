@@ -1,5 +1,6 @@
 // The detail settings dialog on the offscreen platform: what it shows for
 // stored values, and that every arrow and entry writes its own field at once.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -51,6 +52,7 @@ class DetailSettingsDialogTest : public QObject {
   void arrowsWriteOnlyTheirField();
   void closingUndoesNothing();
   void centresOnTheDisplayImage();
+  void robustCheckBoxShowsAndWritesTheSwitch();
 };
 
 void DetailSettingsDialogTest::defaultsShowTopToBottom() {
@@ -215,7 +217,25 @@ void DetailSettingsDialogTest::centresOnTheDisplayImage() {
   TForm4 dialog(settings, &main, &image);
   dialog.show();
   const QPoint imageOrigin = image.mapToGlobal(QPoint(0, 0));
-  QCOMPARE(dialog.pos(), QPoint(imageOrigin.x() + 380 - 160, imageOrigin.y() + 250 - 78));
+  // 320 x 180: the two groups and the robust reception row below them.
+  QCOMPARE(dialog.pos(), QPoint(imageOrigin.x() + 380 - 160, imageOrigin.y() + 250 - 90));
+}
+
+void DetailSettingsDialogTest::robustCheckBoxShowsAndWritesTheSwitch() {
+  ReceptionSettings settings;
+  settings.RobustReception = true;
+  TForm4 dialog(settings);
+  dialog.show();
+  auto* box = dialog.findChild<QCheckBox*>("CheckBox1");
+  QVERIFY(box != nullptr);
+  QVERIFY(box->isChecked());
+  const ReceptionSettings before = settings;
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  QVERIFY(!box->isChecked());
+  QCOMPARE(settings.RobustReception, false);  // written at once, nothing else touched
+  QVERIFY(Same(settings, before));
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  QCOMPARE(settings.RobustReception, true);
 }
 
 }  // namespace tarnwell

@@ -116,6 +116,12 @@ const LoadCase kLoadCases[] = {
     {"CycleGetTwo", "[Set]\nCycleGet=2\n", nullptr},
     {"CycleGetNegative", "[Set]\nCycleGet=-1\n", nullptr},
     {"CycleGetNotANumber", "[Set]\nCycleGet=no\n", nullptr},
+    {"OlderFileWithoutRobustKeyLoadsOff", "[Set]\nrpm=1\nsyn=3\nCycleGet=1\n[Wave]\nWaveDev=0\n",
+     [](StoredSettings& s) { s.RpmIndex = 1; }},
+    {"RobustOn", "[Set]\nRobustRx=1\n", [](StoredSettings& s) { s.RobustReception = true; }},
+    {"RobustTwoStaysOff", "[Set]\nRobustRx=2\n", nullptr},
+    {"RobustNotANumberStaysOff", "[Set]\nRobustRx=yes\n", nullptr},
+    {"RobustInWrongSection", "[Det]\nRobustRx=1\n", nullptr},
     {"SyncWidthNotMultipleOfTen", "[Sync]\nSyncWidth=25\n", [](StoredSettings& s) { s.SyncCaptureRange = 25; }},
     {"OutOfRangeKeptUnclamped", "[Sync]\nSync2Thre=0\nSyncThre=20\n[Det]\nDetTime=999\n", [](StoredSettings& s) {
        s.SyncLevelThreshold = 0;
@@ -197,6 +203,7 @@ TEST(SettingsSave, DefaultsGiveTheCanonicalFile) {
             "rpm=0\n"
             "syn=3\n"
             "CycleGet=1\n"
+            "RobustRx=0\n"
             "\n"
             "[Wave]\n"
             "WaveDev=0\n"
@@ -223,6 +230,7 @@ TEST(SettingsSave, EveryValueSurvivesARoundTrip) {
   v.FormX = -1920;
   v.FormY = 2147483647;
   v.RestartSweepAtEnd = false;
+  v.RobustReception = true;
   ASSERT_TRUE(SaveSettings(p.string(), v).Ok);
   EXPECT_EQ(LoadSettings(p.string()), v);
 }

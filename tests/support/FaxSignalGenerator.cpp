@@ -65,8 +65,18 @@ double PictureLineLevel(const FaxImage& image, int row, double fraction, const F
   return image.At(x, row);
 }
 
+FaxSignalOptions BarlessOptions(int linesPerMinute) {
+  FaxSignalOptions o;
+  o.LinesPerMinute = linesPerMinute;
+  o.SyncMs = 0.0;
+  o.PhasingPulseCentred = true;
+  o.PhasingPulseFraction = 0.025 / (60.0 / linesPerMinute);
+  o.PlainControlTones = true;
+  return o;
+}
+
 FaxSignal GenerateFaxSignal(const FaxImage& image, const FaxSignalOptions& options) {
-  const double lineSeconds = 60.0 / options.LinesPerMinute;
+  const double lineSeconds = 60.0 / options.LinesPerMinute / (1.0 + options.LineRateOffsetPpm * 1e-6);
   std::vector<Part> parts;
   double t = 0.0;
   auto add = [&](PartKind kind, double seconds) {
@@ -119,14 +129,17 @@ FaxSignal GenerateFaxSignal(const FaxImage& image, const FaxSignalOptions& optio
         level = options.LeadCarrierLevel;
         break;
       case PartKind::StartSwing:
-        level = SwingLevel(into, options.StartSwingHz);
+        level = options.PlainControlTones ? -2.0 : SwingLevel(into, options.StartSwingHz);
         break;
       case PartKind::StopSwing:
-        level = SwingLevel(into, options.StopSwingHz);
+        level = options.PlainControlTones ? -3.0 : SwingLevel(into, options.StopSwingHz);
         break;
       case PartKind::Phasing: {
         const double lines = into / lineSeconds;
-        level = lines - std::floor(lines) < options.PhasingPulseFraction ? 255.0 : 0.0;
+        const double f = lines - std::floor(lines);
+        const double w = options.PhasingPulseFraction;
+        const bool pulse = options.PhasingPulseCentred ? (f < w / 2 || f >= 1.0 - w / 2) : f < w;
+        level = pulse ? 255.0 : 0.0;
         break;
       }
       case PartKind::Picture: {
@@ -140,9 +153,12 @@ FaxSignal GenerateFaxSignal(const FaxImage& image, const FaxSignalOptions& optio
         break;
     }
     double value = 0.0;
-    if (level >= 0.0) {
+    if (level >= 0.0 || level < -1.5) {
+      const double hz = level == -2.0   ? options.StartSwingHz
+                        : level == -3.0 ? options.StopSwingHz
+                                        : LevelFrequencyHz(level);
       // Phase advances by the transmitted frequency over one receiver sample.
-      phase += 2.0 * kPi * LevelFrequencyHz(level) / samplesPerSecond;
+      phase += 2.0 * kPi * (hz + options.CarrierOffsetHz) / samplesPerSecond;
       if (phase > 2.0 * kPi) phase -= 2.0 * kPi;
       value = options.Amplitude * std::sin(phase);
     }
@@ -164,6 +180,40 @@ FaxImage TestChart(int width, int height) {
       std::uint8_t level = kBars[(x * 4 / width + y / 8) % 4];
       if (x >= bandStart && x < bandStart + width / 10) level = 70;
       image.Levels[static_cast<std::size_t>(y) * width + x] = level;
+    }
+  }
+  return image;
+}
+
+FaxImage DetailChart(int width, int height) {
+  FaxImage image;
+  image.Width = width;
+  image.Height = height;
+  image.Levels.assign(static_cast<std::size_t>(width) * height, 230);
+  auto set = [&](int x, int y, std::uint8_t v) { image.Levels[static_cast<std::size_t>(y) * width + x] = v; };
+  // Line points per image column.
+  const double pointsPerColumn = 4000.0 / width;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double point = x * pointsPerColumn;
+      std::uint8_t v = 230;
+      if (point < 600) {
+        v = static_cast<std::uint8_t>(255 * (y % 50) / 49);  // wedge down the rows
+      } else if (point < 1400) {
+        // bars whose width grows along the line, 2 to 30 points
+        const double width = 2 + (point - 600) / 800 * 28;
+        v = static_cast<int>((point - 600) / width) % 2 ? 255 : 0;
+      } else if (point < 2200) {
+        v = (y % 12 == 0 || static_cast<int>(point) % 80 < 4) ? 0 : 240;  // grid
+      } else if (point < 3000) {
+        const int block = (y / 20 * 7) % 6;
+        v = static_cast<int>((point - 2200) / 133) == block ? 10 : 200;  // wandering dark block
+      } else {
+        // stripes at the start (26.7 points) and stop (17.8 points) rhythm
+        const double period = y % 40 < 20 ? 8000.0 / 300 : 8000.0 / 450;
+        v = std::fmod(point - 3000, period) < period / 2 ? 255 : 0;
+      }
+      set(x, y, v);
     }
   }
   return image;

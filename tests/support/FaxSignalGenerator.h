@@ -44,7 +44,23 @@ struct FaxSignalOptions {
   // The receiver's sample clock runs fast by this much: every transmitted
   // second spans 22050 * (1 + ppm / 1e6) samples.
   double ClockOffsetPpm = 0.0;
+  // The transmitter's lines are this much faster than the drum speed says
+  // (each line lasts 1 / (1 + ppm / 1e6) of its nominal time), whatever the
+  // sample clocks do; the start and stop signals keep their length.
+  double LineRateOffsetPpm = 0.0;
+  // Start and stop sent as plain audio tones at StartSwingHz and StopSwingHz
+  // instead of black/white swings of the sub-carrier.
+  bool PlainControlTones = false;
+  // The phasing pulse centred on the line boundary (half at the end of one
+  // line, half at the start of the next) instead of at the line start.
+  bool PhasingPulseCentred = false;
+  // Every audio frequency is this much higher (a receiver tuned off).
+  double CarrierOffsetHz = 0.0;
 };
+
+// A transmission like the ones other programs send: no sync bar, a phasing
+// pulse of 25 ms centred on the line boundary, start and stop as plain tones.
+FaxSignalOptions BarlessOptions(int linesPerMinute);
 
 struct FaxSignal {
   std::vector<std::int16_t> Samples;  // 22050 Hz mono
@@ -72,6 +88,12 @@ FaxSignal GenerateFaxSignal(const FaxImage& image, const FaxSignalOptions& optio
 // that move along the line every 8 rows, with a darker band whose position
 // depends on the row, so rows and row order can be recognised.
 FaxImage TestChart(int width, int height);
+
+// Test chart with the detail that misleads a receiver: a grey wedge, black
+// and white bars of 2 to 30 points across part of the line, a grid of thin
+// lines, dark blocks that wander from row to row, and a band of fine
+// stripes at the rhythm of the control signals.
+FaxImage DetailChart(int width, int height);
 
 // Writes interleaved 16-bit samples as a PCM WAV. False with `error` set on failure.
 bool WriteWav(const std::string& path, const std::int16_t* samples, std::size_t frames, int rateHz,

@@ -2,6 +2,8 @@
 target_sources(tarnwell_test_support PRIVATE
   tests/support/ChainTestSignal.cpp
   tests/support/FaxSignalGenerator.cpp
+  tests/support/PictureQuality.cpp
+  tests/support/EngineRun.cpp
   tests/support/ReferenceChain.cpp
   tests/support/TestSupport.cpp
   tests/support/FakeSeams.cpp
@@ -13,3 +15,8 @@ target_compile_definitions(tarnwell_test_support PRIVATE TARNWELL_SHARED_DIR="${
 # Writes a generated fax transmission as a WAV (trying and measuring the decoder).
 add_executable(tarnwell-make-fax-wav tests/support/MakeFaxWav.cpp)
 target_link_libraries(tarnwell-make-fax-wav PRIVATE tarnwell_test_support)
+
+# The picture-quality table of today's chain beside the robust mode (make quality).
+add_executable(tarnwell-quality tests/support/QualityMain.cpp)
+target_link_libraries(tarnwell-quality PRIVATE tarnwell_test_support)
+target_compile_definitions(tarnwell-quality PRIVATE TARNWELL_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
