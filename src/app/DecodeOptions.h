@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/AutoSave.h"
+
 namespace tarnwell {
 
 struct DecodeOptions {
@@ -19,6 +21,9 @@ struct DecodeOptions {
   int CaptureRange = 20;         // SyncCaptureRange, 10..200 line points
   int ToneTime = 20;             // ToneDetectTime, 0..50 buffers
   bool RestartSweep = true;      // go on into a new picture at the end of the sweep
+  AutoSaveKind Format = AutoSaveKind::DataFile;  // --format orv|bmp|jpg|png
+  int PictureSize = 1;           // --size: pixels of 3 x 3, 2 x 2 or 1 x 1 levels
+  bool Turned = false;           // --turn: first line at the top
   std::string OutputFolder;
   std::vector<std::string> Inputs;
 };
