@@ -1,1 +1,4 @@
 # Sources of this subsystem: list each file explicitly.
+target_sources(tarnwell_ui PRIVATE
+  src/storage/ExportDialog.cpp
+)

@@ -1,1 +1,2 @@
 # Test sources of this subsystem.
+tarnwell_add_qtest(tarnwell_export_dialog_test tests/storage/ExportDialogTest.cpp)
