@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include <jpeglib.h>
@@ -190,7 +191,12 @@ TEST_P(PictureWriteFailure, FullDiskLeavesTheOldFileAndNoPartialOne) {
   const fs::path folder = ScratchFolder();
   const fs::path path = folder / "chart.out";
   std::ofstream(path) << "the earlier picture";
-  const Bitmap24 b = TestPicture(1500, 1000);
+  // Noise: no format packs it below the limit.
+  Bitmap24 b(1500, 1000);
+  std::mt19937 random(3);
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int i = 0; i < 3 * b.Width(); ++i) b.Row(y)[i] = static_cast<std::uint8_t>(random());
+  }
   PictureWriteResult result;
   {
     FileSizeLimit limit(20000);
@@ -217,7 +223,8 @@ TEST_P(PictureWriteFailure, MissingFolderIsReportedWithTheFileName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PictureWriteFailure,
-                         ::testing::Values(PictureFormat::Bmp, PictureFormat::Jpeg, PictureFormat::Png));
+                         ::testing::Values(PictureFormat::Bmp, PictureFormat::Jpeg, PictureFormat::Png),
+                         [](const auto& info) { return std::string(PictureExtension(info.param) + 1); });
 
 }  // namespace
 }  // namespace tarnwell
