@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,12 +59,15 @@ Decoded Decode(const std::vector<std::string>& args, const fs::path& scratch) {
   };
   d.Out = slurp(scratch / "stdout.txt");
   d.Err = slurp(scratch / "stderr.txt");
-  static const std::regex line(R"((.*): (\d+) lines, [0-9.]+ s to [0-9.]+ s)");
+  // "PATH: N lines, A s to B s"
   std::istringstream in(d.Out);
   std::string text;
-  std::smatch m;
   while (std::getline(in, text)) {
-    if (std::regex_match(text, m, line)) d.Pictures.emplace_back(m[1], std::stoi(m[2]));
+    const std::size_t colon = text.rfind(": ");
+    int lines = 0;
+    if (colon != std::string::npos && std::sscanf(text.c_str() + colon + 2, "%d lines,", &lines) == 1) {
+      d.Pictures.emplace_back(text.substr(0, colon), lines);
+    }
   }
   return d;
 }
