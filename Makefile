@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan bench clean
+.PHONY: setup build run test test-asan bench package clean
 
 setup:
 	bash scripts/setup
@@ -31,6 +31,10 @@ test-asan: setup
 
 bench: build
 	./$(BUILD)/tarnwell_bench
+
+# The Debian package, written as $(BUILD)/tarnwell_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

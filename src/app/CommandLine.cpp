@@ -18,21 +18,45 @@ bool ParsePositive(const QString& text, double& value, bool allowZero) {
 
 QString CommandLineUsage() {
   return QStringLiteral(
-      "Usage: tarnwell [--input FILE [--speed X]] [--dump-capture FILE] [--quit-after SECONDS]\n"
+      "Usage: tarnwell [--input FILE [--speed X]] [--dump-capture FILE] [--quit-after SECONDS] [FILE.orv]\n"
+      "  FILE.orv              open a saved received-data file at start-up\n"
       "  --input FILE          receive from a recording instead of the sound card\n"
       "  --speed X             play the recording X times faster than real time (default 1)\n"
       "  --dump-capture FILE   append every processed sample to FILE (raw int16, little-endian)\n"
       "  --quit-after SECONDS  close the main window after that time\n"
-      "  -h, --help            show this help\n");
+      "  -h, --help            show this help\n"
+      "  --version             show the version and licence\n");
 }
 
 bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString& error) {
   result = CommandLine{};
   bool speedGiven = false;
+  bool optionsEnded = false;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& option = arguments[i];
+    // "--" lets a file name that begins with "-" through.
+    if (!optionsEnded && option == QLatin1String("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || !option.startsWith(QLatin1Char('-')) || option == QLatin1String("-")) {
+      if (!result.DataFilePath.isEmpty()) {
+        error = QStringLiteral("only one data file can be opened, not also \"%1\"").arg(option);
+        return false;
+      }
+      if (option.isEmpty()) {
+        error = QStringLiteral("the data file name is empty");
+        return false;
+      }
+      result.DataFilePath = option;
+      continue;
+    }
     if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
       result.Help = true;
+      continue;
+    }
+    if (option == QLatin1String("--version")) {
+      result.Version = true;
       continue;
     }
     const bool takesValue = option == QLatin1String("--input") || option == QLatin1String("--speed") ||

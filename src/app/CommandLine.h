@@ -1,7 +1,7 @@
 #pragma once
-// The program's command-line options: a recording instead of the sound card,
-// its pace, a dump of every processed sample, and a timed exit for scripted
-// runs. Main thread, before any window exists. Times in seconds.
+// The program's command-line options: a received-data file to open, a
+// recording instead of the sound card, its pace, a dump of every processed
+// sample, and a timed exit for scripted runs. Main thread, before any window exists. Times in seconds.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +14,8 @@ struct CommandLine {
   QString DumpCapturePath;      // --dump-capture FILE
   double QuitAfterSeconds = -1; // --quit-after S; negative: never
   bool Help = false;            // -h, --help
+  QString DataFilePath;         // FILE.orv, the one argument that is no option
+  bool Version = false;         // --version
 };
 
 // Parses the arguments (the program name first). Returns false with a

@@ -1,5 +1,6 @@
 // tarnwell-decode: decodes radio-fax recordings into received-data files,
-// as fast as the machine allows. One fresh receiver per recording.
+// as fast as the machine allows, several at once; or live audio from
+// standard input. One fresh receiver per recording.
 
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "app/DecodeOptions.h"
+#include "app/BatchDecode.h"
 #include "app/RecordingDecoder.h"
+#include "app/VersionText.h"
 
 namespace {
 
@@ -50,36 +53,21 @@ int main(int argc, char** argv) {
     std::fputs(tarnwell::DecodeUsage().c_str(), stdout);
     return 0;
   }
+  if (options.Version) {
+    std::fputs(tarnwell::VersionText("tarnwell-decode").c_str(), stdout);
+    return 0;
+  }
   if (!CheckOutputFolder(options.OutputFolder, error)) {
     std::fprintf(stderr, "tarnwell-decode: %s\n", error.c_str());
     return kExitUsage;
   }
 
   const auto wallStart = std::chrono::steady_clock::now();
-  const tarnwell::RecordingDecoder decoder(options);
-  int status = 0;
-  int decodedFiles = 0;
-  int pictures = 0;
-  double audioSeconds = 0.0;
-  auto print = [](const tarnwell::DecodedPicture& p) {
-    std::printf("%s: %d lines, %.1f s to %.1f s\n", p.Path.c_str(), p.Lines, p.StartSeconds, p.StopSeconds);
-    std::fflush(stdout);
-  };
-  for (const std::string& input : options.Inputs) {
-    const tarnwell::DecodeResult result = decoder.DecodeFile(input, print);
-    if (!result.Readable) {
-      std::fprintf(stderr, "tarnwell-decode: %s\n", result.Error.c_str());
-      status = kExitReadOrSave;
-      continue;
-    }
-    ++decodedFiles;
-    pictures += static_cast<int>(result.Pictures.size());
-    audioSeconds += result.AudioSeconds;
-    if (result.SaveFailures > 0) status = kExitReadOrSave;
-  }
+  const tarnwell::BatchSummary summary = tarnwell::DecodeBatch(options, stdout, stderr);
+  const int status = summary.UnreadableFiles > 0 || summary.SaveFailures > 0 ? kExitReadOrSave : 0;
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  std::printf("%d of %zu files decoded, %d pictures, %.1f s of audio in %.2f s\n", decodedFiles,
-              options.Inputs.size(), pictures, audioSeconds, wallSeconds);
+  std::printf("%d of %zu files decoded, %d pictures, %.1f s of audio in %.2f s\n", summary.DecodedFiles,
+              options.Inputs.size(), summary.Pictures, summary.AudioSeconds, wallSeconds);
   return status;
 }

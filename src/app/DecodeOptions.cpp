@@ -1,5 +1,6 @@
 #include "app/DecodeOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -27,6 +28,25 @@ bool ParseRanged(const std::string& name, const std::string& text, int low, int 
   return true;
 }
 
+// The options about running the decoder rather than the receiver. Returns
+// false with `error` set when the value is wrong.
+bool ParseRunOption(const std::string& name, const std::string& value, DecodeOptions& options, std::string& error) {
+  if (name == "-j" || name == "--jobs") {
+    return ParseRanged("jobs", value, 1, 256, options.Jobs, error);
+  }
+  if (name == "--raw-rate") {
+    return ParseRanged("raw-rate", value, 1000, 384000, options.RawRateHz, error);
+  }
+  if (value == "time" || value == "number") {  // --names
+    options.Names = value == "time" ? DecodeOptions::Naming::Time : DecodeOptions::Naming::Number;
+    return true;
+  }
+  error = "--names wants time or number, not \"" + value + "\".";
+  return false;
+}
+
+bool IsRunOption(const std::string& name) { return name == "-j" || name == "--jobs" || name == "--raw-rate" || name == "--names"; }
+
 }  // namespace
 
 int SyncLengthIndexForMs(int ms) {
@@ -53,6 +73,10 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
       options.Help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.Version = true;
+      continue;
+    }
     if (arg == "--manual") {
       options.Manual = true;
       continue;
@@ -75,11 +99,15 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
       haveValue = true;
+    } else if (arg.rfind("-j", 0) == 0 && arg.size() > 2) {  // -j4
+      name = "-j";
+      value = arg.substr(2);
+      haveValue = true;
     }
     static const char* const kValued[] = {"-o",         "--lpm",          "--sync-ms",       "--sync-level",
                                           "--sync-detect", "--lock-count", "--release-count", "--capture-range",
                                           "--tone-time",  "--format",     "--size"};
-    bool known = false;
+    bool known = IsRunOption(name);
     for (const char* v : kValued) known = known || name == v;
     if (!known) {
       error = "Unknown option \"" + arg + "\".";
@@ -94,7 +122,9 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     }
 
     const std::string bare = name.substr(2);
-    if (name == "-o") {
+    if (IsRunOption(name)) {
+      if (!ParseRunOption(name, value, options, error)) return false;
+    } else if (name == "-o") {
       if (value.empty()) {
         error = "Option -o needs a folder.";
         return false;
@@ -152,7 +182,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
       pictureOption = name;
     }
   }
-  if (options.Help) return true;
+  if (options.Help || options.Version) return true;
   if (!pictureOption.empty() && options.Format == AutoSaveKind::DataFile) {
     error = pictureOption + " applies to pictures only: add --format png, jpg or bmp.";
     return false;
@@ -165,6 +195,15 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     error = "No recording given to decode.";
     return false;
   }
+  const auto fromStdin = std::count(options.Inputs.begin(), options.Inputs.end(), std::string("-"));
+  if (fromStdin > 1) {
+    error = "Standard input (\"-\") can be read only once.";
+    return false;
+  }
+  if (options.RawRateHz > 0 && fromStdin == 0) {
+    error = "--raw-rate describes standard input, but \"-\" is not among the recordings.";
+    return false;
+  }
   return true;
 }
 
@@ -172,6 +211,10 @@ std::string DecodeUsage() {
   return "Usage: tarnwell-decode [options] -o DIR FILE...\n"
          "Decodes radio-fax recordings (WAV, FLAC, Ogg; any rate and channel count) into\n"
          "received-data files (.orv) or pictures in DIR, named <recording>-001.orv, -002, ...\n"
+         "FILE \"-\" is standard input, decoded live as the audio arrives (from an SDR\n"
+         "program or arecord): a WAV stream (any rate and channel count, 16/24/32-bit or\n"
+         "float), or with --raw-rate headerless 16-bit little-endian mono samples. Each\n"
+         "picture is written as soon as it ends; the run ends with the input.\n"
          "\n"
          "By default the start and stop signals start and stop each picture.\n"
          "  --manual              sweep from the start of the recording; a picture ends\n"
@@ -192,7 +235,15 @@ std::string DecodeUsage() {
          "  --turn                turn the picture a quarter turn clockwise: the first\n"
          "                        line at the top, as the chart was drawn\n"
          "  -o DIR                existing folder for the pictures\n"
+         "  -j, --jobs N          recordings decoded at once, one per thread, 1..256\n"
+         "                        (default: the number of processor cores); the lines\n"
+         "                        of each recording still come together, in order\n"
+         "  --raw-rate HZ         standard input is raw 16-bit little-endian mono at HZ\n"
+         "                        (1000..384000) instead of a WAV stream\n"
+         "  --names time|number   name pictures by local date and time (YYYYMMDDhhmm) or\n"
+         "                        <recording>-NNN (default: number; time for \"-\")\n"
          "  -h, --help            this text\n"
+         "  --version             the version and licence\n"
          "\n"
          "Prints one line per picture (file, lines, start and stop time in the recording)\n"
          "and a summary. Exit status: 0 all decoded, 1 a recording could not be read or a\n"

@@ -11,6 +11,7 @@ namespace tarnwell {
 
 struct DecodeOptions {
   bool Help = false;
+  bool Version = false;
   bool Manual = false;           // sweep from the first buffer instead of the start signal
   int LinesPerMinute = 120;      // 120 or 60
   int SyncMs = 20;               // one of the offered sync bar lengths
@@ -25,7 +26,13 @@ struct DecodeOptions {
   int PictureSize = 1;           // --size: pixels of 3 x 3, 2 x 2 or 1 x 1 levels
   bool Turned = false;           // --turn: first line at the top
   std::string OutputFolder;
-  std::vector<std::string> Inputs;
+  std::vector<std::string> Inputs;  // "-" is standard input
+
+  // How the run goes, apart from the receiver's settings above.
+  enum class Naming { Default, Number, Time };
+  int Jobs = 0;                   // recordings decoded at once; 0: one per processor core
+  int RawRateHz = 0;              // standard input is headerless 16-bit mono at this rate; 0: a WAV stream
+  Naming Names = Naming::Default; // Default: numbered after the recording, by date and time for "-"
 };
 
 // Parses the arguments after the program name. On a bad command line returns

@@ -24,6 +24,8 @@
 #include "reception/AudioSources.h"
 #include "reception/InputDeviceDialog.h"
 #include "settings/DetailSettingsDialog.h"
+#include "views/ColourDialog.h"
+#include "views/DisplayMouse.h"
 
 namespace tarnwell {
 
@@ -93,7 +95,8 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
       messages_(options.MessagesOverride ? options.MessagesOverride : &qtMessages_),
       controller_(std::make_unique<ReceiverController>(options, this)),
       qtMessages_(this),
-      messagesOverride_(options.MessagesOverride) {
+      messagesOverride_(options.MessagesOverride),
+      dataFilePath_(options.DataFilePath) {
   BuildControls();
 
   ReceptionEngine& e = Engine();
@@ -256,6 +259,18 @@ void TForm1::ConnectControls() {
     Handle([&] { controls->Press(Button::SpeedButton3, down, down && AskAutoSaveSettings()); });
   });
   onClick(Button::Button1, [controls] { controls->Button1Click(); });
+  ViewControls* views = &Engine().Views;
+  onClick(Button::Button8, [views] { views->Button8Click(); });
+  onClick(Button::Button10, [views] { views->Button10Click(); });
+  onClick(Button::Button11, [views] { views->Button11Click(); });
+  // Releases reach the view controller even during an operation: it brings
+  // the progress window back then.
+  ConnectDisplayMouse(*image1_, *views, [this] { RefreshFromEngine(); });
+  form5_ = new TForm5(views->Colour, this, image1_);
+  views->ShowColourDialog = [this] { form5_->exec(); };
+  StorageControls* storage = &Engine().Storage;
+  onClick(Button::Button4, [storage] { storage->Button4Click(); });
+  onClick(Button::Button5, [storage] { storage->Button5Click(); });
   onClick(Button::Button9, [this] { OpenDetailSettings(); });
   onClick(Button::SpeedButton2, [this] { OpenDeviceDialog(); });
   onClick(Button::BitBtn1, [this] { close(); });
@@ -288,7 +303,17 @@ void TForm1::FormActivate() {
   ReceiverState& s = Engine().State;
   if (s.FirstActivationDone) return;
   s.FirstActivationDone = 1;
-  if (!s.StartupErrorPending) return;
+  if (!s.StartupErrorPending) {
+    // Loaded after this activation has finished, so that the progress window
+    // and any message appear over a shown main window.
+    if (!dataFilePath_.empty()) {
+      QTimer::singleShot(0, this, [this, path = std::move(dataFilePath_)] {
+        Handle([this, &path] { Engine().Storage.LoadFile(path); });
+      });
+      dataFilePath_.clear();
+    }
+    return;
+  }
   messages_->Beep();
   messages_->Error(s.StartupErrorText);
   closedForStartupError_ = true;

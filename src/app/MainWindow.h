@@ -31,11 +31,14 @@ namespace tarnwell {
 class BitmapView;
 class TForm2;
 class TForm4;
+class TForm5;
 class TForm9;
 
 struct MainWindowOptions : ReceiverOptions {
   // Answers questions and shows errors instead of message boxes (tests).
   Messages* MessagesOverride = nullptr;
+  // A received-data file loaded once the window is up, as "データ読込" would.
+  std::string DataFilePath;
 };
 
 class TForm1 : public QWidget {
@@ -96,6 +99,7 @@ class TForm1 : public QWidget {
   QtTextPainter qtTextPainter_;
   Messages* messagesOverride_;
   bool closedForStartupError_ = false;
+  std::string dataFilePath_;
 
   std::array<QAbstractButton*, static_cast<int>(Button::Count)> buttons_{};
   QComboBox* comboBox5_ = nullptr;
@@ -113,6 +117,7 @@ class TForm1 : public QWidget {
   std::string shownButton8Caption_ = "縦表示";
 
   TForm4* detailDialog_ = nullptr;
+  TForm5* form5_ = nullptr;
   TForm9* deviceDialog_ = nullptr;
 };
 

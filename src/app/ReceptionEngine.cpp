@@ -4,6 +4,7 @@
 
 #include "reception/Demodulator.h"
 #include "reception/LineAssembler.h"
+#include "views/RedrawView.h"
 
 namespace tarnwell {
 
@@ -16,6 +17,11 @@ ReceptionEngine::ReceptionEngine() {
   SpectrumBitmap.Fill(Rgb{0, 0, 0});
   Sweep.OnEndOfSweep = [this] { Controls.EndOfSweep(); };
   Controls.SavePicture = [this] { SavePicture(); };
+  // A loaded picture is shown whole; its reading filled the bar's first half.
+  Storage.RedrawWholePicture = [this] {
+    ProgressFrom secondHalf(*Window.ProgressSeam, 50);
+    RedrawView(Picture, secondHalf);
+  };
 }
 
 ReceptionEngine::~ReceptionEngine() = default;

@@ -19,6 +19,8 @@
 #include "reception/ReceiverState.h"
 #include "reception/ToneDetector.h"
 #include "storage/AutoSave.h"
+#include "storage/StorageControls.h"
+#include "views/ViewControls.h"
 
 namespace tarnwell {
 
@@ -52,6 +54,8 @@ class ReceptionEngine : private ToneActions {
   SweepDisplay Sweep{State, Picture, Window};
   SpectrumMonitor Spectrum{State, SpectrumBitmap, Window};
   ReceiveControls Controls{State, Settings, Picture, Sweep, Window};
+  StorageControls Storage{State, Picture, Controls, Window};
+  ViewControls Views{State, Picture, Controls, Window};
 
  private:
   void StartAction() override;

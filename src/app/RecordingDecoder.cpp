@@ -18,13 +18,18 @@ namespace {
 // operator who wants the picture would.
 class StderrMessages : public Messages {
  public:
-  StderrMessages(std::string recording, std::string folder)
-      : recording_(std::move(recording)), folder_(std::move(folder)) {}
+  StderrMessages(std::string recording, std::string folder, const RecordingDecoder::MessageSink& sink)
+      : recording_(std::move(recording)), folder_(std::move(folder)), sink_(sink) {}
   void Beep() override {}
   void Error(std::string_view text) override {
     ++Errors;
-    std::fprintf(stderr, "tarnwell-decode: %s: %.*s (a picture could not be saved into \"%s\")\n",
-                 recording_.c_str(), static_cast<int>(text.size()), text.data(), folder_.c_str());
+    const std::string line = "tarnwell-decode: " + recording_ + ": " + std::string(text) +
+                             " (a picture could not be saved into \"" + folder_ + "\")\n";
+    if (sink_) {
+      sink_(line);
+    } else {
+      std::fputs(line.c_str(), stderr);
+    }
   }
   bool Confirm(std::string_view) override { return true; }
   int Errors = 0;
@@ -32,6 +37,7 @@ class StderrMessages : public Messages {
  private:
   std::string recording_;
   std::string folder_;
+  const RecordingDecoder::MessageSink& sink_;
 };
 
 // The decoder works the receive controls as an operator would.
@@ -41,7 +47,8 @@ void StartManualSweep(ReceptionEngine& e) { Press(e, Button::Button2, true); }
 
 }  // namespace
 
-DecodeResult RecordingDecoder::DecodeFile(const std::string& path, const PictureSink& onPicture) const {
+DecodeResult RecordingDecoder::DecodeFile(const std::string& path, const PictureSink& onPicture,
+                                          const MessageSink& onMessage) const {
   RecordingReader reader;
   std::string error;
   if (!reader.Open(path, error)) {
@@ -51,7 +58,29 @@ DecodeResult RecordingDecoder::DecodeFile(const std::string& path, const Picture
     return result;
   }
   const std::string stem = std::filesystem::path(path).stem().string();
-  return Decode([&reader](std::int16_t* out, std::size_t n) { return reader.Read(out, n); }, path, stem, onPicture);
+  return Decode([&reader](std::int16_t* out, std::size_t n) { return reader.Read(out, n); }, path, stem, onPicture,
+                onMessage, false);
+}
+
+DecodeResult RecordingDecoder::DecodeStream(int fd, const PictureSink& onPicture, const MessageSink& onMessage) const {
+  const std::string label = "standard input";
+  RecordingReader reader;
+  std::string error;
+  RawStreamFormat raw;
+  raw.RateHz = options_.RawRateHz;
+  if (!reader.OpenStream(fd, label, raw, error)) {
+    DecodeResult result;
+    result.Readable = false;
+    result.Error = error;
+    return result;
+  }
+  DecodeResult result = Decode([&reader](std::int16_t* out, std::size_t n) { return reader.Read(out, n); }, label,
+                               "stdin", onPicture, onMessage, true);
+  if (result.AudioSeconds == 0.0) {
+    result.Readable = false;
+    result.Error = "Standard input ended before any audio arrived.";
+  }
+  return result;
 }
 
 DecodeResult RecordingDecoder::DecodeSamples(const std::int16_t* samples, std::size_t count, const std::string& stem,
@@ -63,15 +92,16 @@ DecodeResult RecordingDecoder::DecodeSamples(const std::int16_t* samples, std::s
     position += take;
     return take;
   };
-  return Decode(read, stem, stem, onPicture);
+  return Decode(read, stem, stem, onPicture, nullptr, false);
 }
 
 DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::string& label, const std::string& stem,
-                                      const PictureSink& onPicture) const {
+                                      const PictureSink& onPicture, const MessageSink& onMessage,
+                                      bool live) const {
   DecodeResult result;
   auto engine = std::make_unique<ReceptionEngine>();
   ReceptionEngine& e = *engine;
-  StderrMessages messages(label, options_.OutputFolder);
+  StderrMessages messages(label, options_.OutputFolder, onMessage);
   e.Window.Set(nullptr, &messages, nullptr);
   // Nobody looks at the spectrum here; it would cost a tenth of the time.
   e.State.SpectrumOn = 0;
@@ -94,11 +124,15 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   e.AutoSave.Turned = options_.Turned;
   e.AutoSave.WorkFolder = options_.OutputFolder;
   e.Settings.RestartSweepAtEnd = options_.RestartSweep;
-  e.AutoSave.NameHook = [&] {
-    char number[16];
-    std::snprintf(number, sizeof number, "%03d", ++pictureNumber);
-    return stem + "-" + number;
-  };
+  const bool numbered = options_.Names == DecodeOptions::Naming::Number ||
+                        (options_.Names == DecodeOptions::Naming::Default && !live);
+  if (numbered) {
+    e.AutoSave.NameHook = [&] {
+      char number[16];
+      std::snprintf(number, sizeof number, "%03d", ++pictureNumber);
+      return stem + "-" + number;
+    };
+  }  // else the receiver's own naming by local date and time
   e.AutoSave.OnSaved = [&](const std::string& path, int lines) {
     DecodedPicture picture{path, lines, sweepStartSeconds >= 0 ? sweepStartSeconds : nowSeconds, nowSeconds};
     result.Pictures.push_back(picture);

@@ -32,11 +32,19 @@ struct DecodeResult {
 class RecordingDecoder {
  public:
   using PictureSink = std::function<void(const DecodedPicture&)>;
+  // One line of complaint (a picture that could not be saved); unset: stderr.
+  using MessageSink = std::function<void(const std::string&)>;
 
   explicit RecordingDecoder(const DecodeOptions& options) : options_(options) {}
 
   // Reads `path` and decodes it; pictures are named after its stem.
-  DecodeResult DecodeFile(const std::string& path, const PictureSink& onPicture) const;
+  DecodeResult DecodeFile(const std::string& path, const PictureSink& onPicture,
+                          const MessageSink& onMessage = nullptr) const;
+
+  // Decodes the stream on descriptor `fd` as it arrives (see
+  // RecordingReader::OpenStream), each picture saved as soon as it ends, until
+  // the stream ends. Pictures are named "stdin-NNN" or by date and time.
+  DecodeResult DecodeStream(int fd, const PictureSink& onPicture, const MessageSink& onMessage = nullptr) const;
 
   // Decodes 22050 Hz mono samples already in memory, naming pictures `stem`-NNN.
   DecodeResult DecodeSamples(const std::int16_t* samples, std::size_t count, const std::string& stem,
@@ -45,9 +53,10 @@ class RecordingDecoder {
  private:
   // `read` fills up to n samples and returns how many, 0 at the end.
   using SampleSource = std::function<std::size_t(std::int16_t*, std::size_t)>;
-  // `label` names the recording in messages.
+  // `label` names the recording in messages; `live` audio is named by date
+  // and time unless the options say otherwise.
   DecodeResult Decode(const SampleSource& read, const std::string& label, const std::string& stem,
-                      const PictureSink& onPicture) const;
+                      const PictureSink& onPicture, const MessageSink& onMessage, bool live) const;
 
   DecodeOptions options_;
 };

@@ -1,4 +1,6 @@
-# The receiver's composition: every subsystem put together, without windows.
+# The receiver's composition: every subsystem put together, without windows;
+# the version text both programs print.
 target_sources(tarnwell_engine PRIVATE
   src/app/ReceptionEngine.cpp
+  src/app/VersionText.cpp
 )

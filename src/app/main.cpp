@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtEndian>
@@ -12,8 +13,10 @@
 #include <exception>
 #include <vector>
 
+#include "TarnwellVersion.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/VersionText.h"
 #include "picture/ProgressWindow.h"
 
 namespace {
@@ -41,6 +44,7 @@ int Run(QApplication& app, const tarnwell::CommandLine& options) {
   }
   windowOptions.InputPath = options.InputPath.toStdString();
   windowOptions.InputSpeed = options.Speed;
+  windowOptions.DataFilePath = options.DataFilePath.toStdString();
 
   tarnwell::TForm1 form1(std::move(windowOptions));
   // A child of the main window: it lives exactly as long.
@@ -75,10 +79,19 @@ int main(int argc, char** argv) {
     std::fputs(tarnwell::CommandLineUsage().toLocal8Bit().constData(), stdout);
     return 0;
   }
+  if (options.Version) {
+    std::fputs(tarnwell::VersionText("tarnwell").c_str(), stdout);
+    return 0;
+  }
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarnwell"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tarnwell"));
+  QApplication::setApplicationVersion(QString::fromLatin1(tarnwell::kVersion));
+  // Lets the desktop match the window to the installed entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tarnwell"));
+  const QIcon icon = QIcon::fromTheme(QStringLiteral("tarnwell"));
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
   try {
     return Run(app, options);
   } catch (const std::exception& e) {

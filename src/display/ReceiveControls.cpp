@@ -40,9 +40,68 @@ void ReceiveControls::SetPictureButtonsEnabled(bool enabled) {
   for (Button b : kPictureButtons) (*this)[b].Enabled = enabled;
 }
 
+bool ReceiveControls::Lock(LockKind kind, std::string_view label) {
+  const bool autoSaveWasArmed = s_.AutoSaveArmed != 0;
+  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
+  SetPictureButtonsEnabled(false);
+  if (kind == LockKind::ReleaseAutomatic) {
+    (*this)[Button::Button3].Down = false;
+    (*this)[Button::SpeedButton3].Down = false;
+    s_.AutoControlArmed = 0;
+    s_.AutoSaveArmed = 0;
+  }
+  s_.Busy = 1;
+  Progress& progress = *seams_.ProgressSeam;
+  progress.Show(label);
+  progress.Step(0);
+  return autoSaveWasArmed;
+}
+
+void ReceiveControls::Unlock(UnlockKind kind) {
+  seams_.ProgressSeam->Close();
+  s_.Busy = 0;
+  Enable({Button::Button2, Button::Button3}, true);
+  SetPictureButtonsEnabled(true);
+  (*this)[Button::SpeedButton3].Enabled = kind == UnlockKind::AutoSaveEnabled;
+}
+
 void ReceiveControls::ResetUprightView() {
   Button8Caption = "縦表示";
   picture_.ResetUprightView();
+}
+
+void ReceiveControls::ManualSyncMade() {
+  (*this)[Button::SpeedButton1].Down = true;
+  Enable({Button::Button3, Button::SpeedButton3}, true);
+}
+
+void ReceiveControls::ReleaseAutomaticButtons() {
+  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
+  (*this)[Button::Button3].Down = false;
+  (*this)[Button::SpeedButton3].Down = false;
+  s_.AutoControlArmed = 0;
+  s_.AutoSaveArmed = 0;
+}
+
+void ReceiveControls::RestoreAutoSave() {
+  (*this)[Button::SpeedButton3].Down = true;
+  s_.AutoSaveArmed = 1;
+}
+
+void ReceiveControls::BeginZoomRedraw(bool enlarged) {
+  SetPictureButtonsEnabled(false);
+  (*this)[Button::Button2].Enabled = false;
+  if (enlarged) ReleaseAutomaticButtons();
+}
+
+void ReceiveControls::EndZoomRedraw(bool enlarged) {
+  if (!enlarged) Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, true);
+  SetPictureButtonsEnabled(true);
+}
+
+void ReceiveControls::UprightViewChanged(bool upright) {
+  Button8Caption = upright ? "横表示" : "縦表示";
+  Enable({Button::Button2, Button::Button3, Button::SpeedButton3, Button::Button11}, !upright);
 }
 
 void ReceiveControls::ClearPicture(bool alsoWorkPlane) {

@@ -27,6 +27,15 @@ enum class Button : int {
   Count
 };
 
+// How a long operation locks the window. Every kind disables the command
+// buttons and sets Busy; all but printing also release automatic control and
+// saving, so that no sweep starts and no picture is saved meanwhile.
+enum class LockKind { ReleaseAutomatic, KeepAutomatic };
+// What the release enables again: the command buttons with auto save left
+// disabled (a save, an export, a print, a view change), or everything,
+// auto save included (after a load, which leaves a picture worth saving).
+enum class UnlockKind { AutoSaveDisabled, AutoSaveEnabled };
+
 struct ButtonState {
   bool Down = false;
   bool Enabled = true;
@@ -83,9 +92,36 @@ class ReceiveControls {
 
   void SetPictureButtonsEnabled(bool enabled);
 
+  // The lock around a long operation on the picture: the command buttons
+  // disabled, automatic operation released by `kind`, Busy set, and the
+  // progress window shown with `label` (its events let through once, after
+  // the buttons are shown disabled). Returns whether auto save was armed
+  // before, for the operations that restore it.
+  bool Lock(LockKind kind, std::string_view label);
+  // Closes the progress window, clears Busy and enables the command buttons.
+  void Unlock(UnlockKind kind);
+
   // Back to the view as received, without rebuilding anything: starting a
   // sweep over a cleared picture and clearing the screen do this.
   void ResetUprightView();
+
+  // The manual sync from a click on the display was made: sync is shown on
+  // and automatic control and saving can be armed again.
+  void ManualSyncMade();
+
+  // After a view operation at the whole picture: an auto save that was
+  // armed before the lock is put back down (its button stays disabled).
+  void RestoreAutoSave();
+
+  // Around a zoom or pan redraw: an enlarged view cannot start reception, so
+  // the reception buttons are locked and automatic operation released; back
+  // at the whole picture they are enabled again.
+  void BeginZoomRedraw(bool enlarged);
+  void EndZoomRedraw(bool enlarged);
+
+  // The upright view was turned on or off: the caption of Button8 tells the
+  // next press; while upright neither reception nor the flip can start.
+  void UprightViewChanged(bool upright);
 
   // Caption of Button8, which tells what its next press does; the window
   // shows it after every event like the other button states.
@@ -96,6 +132,9 @@ class ReceiveControls {
   bool Confirm(std::string_view question);
   void ShowDisplay();
   void Enable(std::initializer_list<Button> buttons, bool enabled);
+  // Locks Button2, Button3 and SpeedButton3, releases the two automatic
+  // buttons and clears their flags.
+  void ReleaseAutomaticButtons();
 
   ReceiverState& s_;
   ReceptionSettings& settings_;

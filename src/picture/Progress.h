@@ -31,3 +31,24 @@ class SilentProgress : public Progress {
 };
 
 }  // namespace tarnwell
+
+namespace tarnwell {
+
+// The second part of an operation whose bar already stands at `first`: the
+// steps 0..100 of the inner work move the bar from `first` to 100.
+class ProgressFrom : public Progress {
+ public:
+  ProgressFrom(Progress& outer, int first) : outer_(outer), first_(first) {}
+  void Show(std::string_view text) override { outer_.Show(text); }
+  void SetText(std::string_view text) override { outer_.SetText(text); }
+  void Step(int percent) override { outer_.Step(first_ + percent * (100 - first_) / 100); }
+  void LetEventsThrough() override { outer_.LetEventsThrough(); }
+  void Close() override { outer_.Close(); }
+  void BringBack() override { outer_.BringBack(); }
+
+ private:
+  Progress& outer_;
+  int first_;
+};
+
+}  // namespace tarnwell

@@ -1,9 +1,10 @@
 #pragma once
 // Reads a recording (WAV, FLAC, Ogg, ... through libsndfile) of any sample
 // rate and channel count as 22050 Hz mono 16-bit samples: channels mixed to
-// mono, resampled with libsamplerate when the rate differs. Used by the
-// command-line decoder and by the program's file input. Not thread-safe;
-// one reader per thread.
+// mono, then resampled with libsoxr when the rate differs, block by block
+// (the whole recording is never in memory). Reads files and streams (a pipe
+// on standard input). Used by the command-line decoder and by the program's
+// file input. Not thread-safe; one reader per thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,28 @@
 #include <string>
 
 namespace tarnwell {
+
+// How the rate converter is set up. The fax sub-carrier lies between 1500
+// and 2300 Hz and the control tones at 300 and 450 Hz, so the band that has
+// to pass untouched ends near 5 kHz, well below the 11025 Hz limit.
+struct ResamplerQuality {
+  enum class Filter { Quick, Low, Medium, High };
+  Filter Kind = Filter::High;
+  // Edges as fractions of the output's 11025 Hz limit; 0 keeps the
+  // converter's own for that kind.
+  double PassbandEnd = 0.0;
+  double StopbandBegin = 0.0;
+  std::string Name() const;
+};
+
+// The quality every reader uses unless told otherwise (chosen by measuring
+// decoded pictures against the 22050 Hz original).
+ResamplerQuality DefaultResamplerQuality();
+
+// The layout of a stream without a header.
+struct RawStreamFormat {
+  int RateHz = 0;  // 0: the stream carries its own header (a WAV stream)
+};
 
 class RecordingReader {
  public:
@@ -22,18 +45,29 @@ class RecordingReader {
   // Opens the file. On failure returns false and `error` says why in a
   // sentence that names the file.
   bool Open(const std::string& path, std::string& error);
+  bool Open(const std::string& path, const ResamplerQuality& quality, std::string& error);
+
+  // Reads a stream from the open descriptor `fd` (not closed by the reader)
+  // as it arrives: a WAV stream, or with `raw.RateHz` set headerless 16-bit
+  // little-endian mono samples at that rate. `label` names the stream in
+  // messages. Only a few blocks of audio are held at any time.
+  bool OpenStream(int fd, const std::string& label, const RawStreamFormat& raw, std::string& error);
+
   void Close();
 
   // Reads up to `count` output samples; returns how many were read, 0 at the
-  // end of the recording.
+  // end of the recording. On a stream, waits until `count` samples arrived or
+  // the stream ended.
   std::size_t Read(std::int16_t* out, std::size_t count);
 
   int SourceRateHz() const;
   int SourceChannels() const;
-  double DurationSeconds() const;  // of the source
+  double DurationSeconds() const;  // of the source; 0 for a stream
 
  private:
   struct Impl;
+  bool Start(std::unique_ptr<Impl> impl, const std::string& label, const ResamplerQuality& quality,
+             std::string& error);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QStyle>
 
+#include "TarnwellVersion.h"
 #include "reception/ReceiverState.h"
 #include "settings/UpDown.h"
 
@@ -102,7 +103,7 @@ void TForm4::BuildInfoGroup() {
   icon->setPixmap(appIcon.pixmap(32, 32));
   icon->setAlignment(Qt::AlignCenter);
 
-  QLabel* name = MakeLabel(group, QStringLiteral("Tarnwell v1.1.3"), QRect(2, 62, 101, 17), Qt::AlignCenter);
+  QLabel* name = MakeLabel(group, QStringLiteral("Tarnwell v" TARNWELL_VERSION), QRect(2, 62, 101, 17), Qt::AlignCenter);
   name->setObjectName("Label7");
   QFont bold = name->font();
   bold.setBold(true);

@@ -79,6 +79,16 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// An installed program (its bin folder beside a share/applications folder
+// holding its desktop entry) keeps settings per user: its folder may well be
+// writable, as /usr/bin is for root, but a program must not write there.
+bool InstalledLayout(const fs::path& exe) {
+  const fs::path folder = exe.parent_path();
+  if (folder.filename() != "bin") return false;
+  std::error_code ec;
+  return fs::exists(folder.parent_path() / "share" / "applications" / (exe.stem().string() + ".desktop"), ec);
+}
+
 }  // namespace
 
 SettingsEnvironment CurrentSettingsEnvironment() {
@@ -93,9 +103,11 @@ std::string SettingsPath(const std::string& exePath, const SettingsEnvironment& 
   if (!beside.has_filename()) beside /= "tarnwell";
   beside.replace_extension(".ini");
   std::error_code ec;
-  if (fs::exists(beside, ec)) return beside.string();
-  const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
-  if (fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0) return beside.string();
+  if (!InstalledLayout(fs::path(exePath))) {
+    if (fs::exists(beside, ec)) return beside.string();
+    const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
+    if (fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0) return beside.string();
+  }
 
   fs::path config;
   if (!env.XdgConfigHome.empty() && fs::path(env.XdgConfigHome).is_absolute())

@@ -43,7 +43,9 @@ SettingsEnvironment CurrentSettingsEnvironment();
 
 // Beside the executable, with its base name and ".ini", when that file
 // exists or that folder is writable; otherwise <config>/tarnwell/<base>.ini,
-// where <config> is $XDG_CONFIG_HOME (absolute) or $HOME/.config.
+// where <config> is $XDG_CONFIG_HOME (absolute) or $HOME/.config. An
+// installed program (<prefix>/bin/<base> with
+// <prefix>/share/applications/<base>.desktop) always uses <config>.
 std::string SettingsPath(const std::string& exePath, const SettingsEnvironment& env);
 // The same for the running program (/proc/self/exe and the process environment).
 std::string SettingsPathForThisProgram();

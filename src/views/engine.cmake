@@ -1,1 +1,7 @@
-# Sources of this subsystem: list each file explicitly.
+# View engine sources: list each file explicitly.
+target_sources(tarnwell_engine PRIVATE
+  src/views/ColourChoice.cpp
+  src/views/PictureTurns.cpp
+  src/views/RedrawView.cpp
+  src/views/ViewControls.cpp
+)

@@ -1,1 +1,6 @@
-# Sources of this subsystem: list each file explicitly.
+# View window sources: list each file explicitly.
+target_sources(tarnwell_ui PRIVATE
+  src/views/ColourDialog.cpp
+  src/views/ColourDialog.h
+  src/views/DisplayMouse.cpp
+)

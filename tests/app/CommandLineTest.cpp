@@ -24,14 +24,23 @@ void CommandLineTest::accepted_data() {
   QTest::addColumn<QString>("dump");
   QTest::addColumn<double>("quitAfter");
   QTest::addColumn<bool>("help");
-  QTest::newRow("none") << QStringList{} << "" << 1.0 << "" << -1.0 << false;
+  QTest::addColumn<QString>("dataFile");
+  QTest::addColumn<bool>("version");
+  QTest::newRow("none") << QStringList{} << "" << 1.0 << "" << -1.0 << false << "" << false;
   QTest::newRow("recording at pace")
-      << QStringList{"--input", "a b.wav", "--speed", "2.5"} << "a b.wav" << 2.5 << "" << -1.0 << false;
+      << QStringList{"--input", "a b.wav", "--speed", "2.5"} << "a b.wav" << 2.5 << "" << -1.0 << false << "" << false;
   QTest::newRow("dump and timed exit")
       << QStringList{"--dump-capture", "/tmp/d.raw", "--quit-after", "15"} << "" << 1.0 << "/tmp/d.raw" << 15.0
-      << false;
-  QTest::newRow("exit at once") << QStringList{"--quit-after", "0"} << "" << 1.0 << "" << 0.0 << false;
-  QTest::newRow("help") << QStringList{"-h"} << "" << 1.0 << "" << -1.0 << true;
+      << false << "" << false;
+  QTest::newRow("exit at once") << QStringList{"--quit-after", "0"} << "" << 1.0 << "" << 0.0 << false << "" << false;
+  QTest::newRow("help") << QStringList{"-h"} << "" << 1.0 << "" << -1.0 << true << "" << false;
+  QTest::newRow("version") << QStringList{"--version"} << "" << 1.0 << "" << -1.0 << false << "" << true;
+  QTest::newRow("data file") << QStringList{"/home/op/charts/0312 a.orv"} << "" << 1.0 << "" << -1.0 << false
+                             << "/home/op/charts/0312 a.orv" << false;
+  QTest::newRow("data file after options")
+      << QStringList{"--quit-after", "5", "chart.orv"} << "" << 1.0 << "" << 5.0 << false << "chart.orv" << false;
+  QTest::newRow("name beginning with a dash")
+      << QStringList{"--", "-odd.orv"} << "" << 1.0 << "" << -1.0 << false << "-odd.orv" << false;
 }
 
 void CommandLineTest::accepted() {
@@ -41,6 +50,8 @@ void CommandLineTest::accepted() {
   QFETCH(QString, dump);
   QFETCH(double, quitAfter);
   QFETCH(bool, help);
+  QFETCH(QString, dataFile);
+  QFETCH(bool, version);
   CommandLine result;
   QString error;
   QVERIFY2(ParseCommandLine(QStringList{"tarnwell"} + arguments, result, error), qPrintable(error));
@@ -49,13 +60,16 @@ void CommandLineTest::accepted() {
   QCOMPARE(result.DumpCapturePath, dump);
   QCOMPARE(result.QuitAfterSeconds, quitAfter);
   QCOMPARE(result.Help, help);
+  QCOMPARE(result.DataFilePath, dataFile);
+  QCOMPARE(result.Version, version);
 }
 
 void CommandLineTest::refused_data() {
   QTest::addColumn<QStringList>("arguments");
   QTest::addColumn<QString>("mentions");
   QTest::newRow("unknown option") << QStringList{"--sped", "2"} << "--sped";
-  QTest::newRow("stray argument") << QStringList{"chart.wav"} << "chart.wav";
+  QTest::newRow("two data files") << QStringList{"a.orv", "b.orv"} << "b.orv";
+  QTest::newRow("empty data file name") << QStringList{""} << "empty";
   QTest::newRow("missing value") << QStringList{"--input"} << "--input";
   QTest::newRow("zero speed") << QStringList{"--input", "a.wav", "--speed", "0"} << "--speed";
   QTest::newRow("negative speed") << QStringList{"--input", "a.wav", "--speed", "-2"} << "--speed";

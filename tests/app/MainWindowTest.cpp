@@ -4,13 +4,16 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -19,6 +22,8 @@
 #include "app/MainWindow.h"
 #include "support/WindowTestSupport.h"
 #include "app/ReceptionEngine.h"
+#include "picture/Palette.h"
+#include "picture/ProgressWindow.h"
 
 using namespace tarnwell;
 using tarnwell::test::FakeSource;
@@ -29,7 +34,7 @@ namespace {
 
 // A main window fed by a FakeSource, recording every pass's samples.
 struct Harness {
-  explicit Harness(bool sourceStarts = true, std::string inputPath = {}) {
+  explicit Harness(bool sourceStarts = true, std::string inputPath = {}, std::string dataFile = {}) {
     probe.startSucceeds = sourceStarts;
     MainWindowOptions options;
     options.SettingsPath = "-";  // never touch a real settings file
@@ -46,6 +51,7 @@ struct Harness {
       --passDepth;
     };
     options.MessagesOverride = &messages;
+    options.DataFilePath = std::move(dataFile);
     window = std::make_unique<TForm1>(std::move(options));
   }
 
@@ -100,59 +106,76 @@ class MainWindowTest : public QObject {
   void displayShowsTheEngineBitmap();
   void lampsFollowTheirOwnState();
   void enterPressesTheExitButton();
+  void sweepClickDuringAClearDoesNothing();
+  void clearClickDuringAutomaticSaveDoesNothing();
+  void dataFileNamedAtStartIsLoaded_data();
+  void dataFileNamedAtStartIsLoaded();
 };
 
 void MainWindowTest::layout_data() {
   QTest::addColumn<QString>("name");
-  QTest::addColumn<QRect>("geometry");  // width -1: sized by its text
   QTest::addColumn<QString>("caption");
-  auto row = [](const char* name, int x, int y, int w, int h, const char* caption) {
-    QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << QString::fromUtf8(caption);
+  auto row = [](const char* name, const char* caption) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption);
   };
-  row("ScrollBox1", 5, 8, 764, 504, "");
-  row("Image1", 0, 0, 760, 500, "");
-  row("Panel7", 776, 8, 102, 108, "");
-  row("Image3", 1, 1, 100, 106, "");
-  row("GroupBox2", 775, 122, 105, 193, "受信操作");
-  row("Button2", 8, 24, 89, 33, "掃　　 引");
-  row("Button3", 8, 64, 89, 33, "自動制御");
-  row("SpeedButton3", 8, 104, 89, 33, "自動保存");
-  row("SpeedButton1", 8, 144, 89, 33, "同　　　期");
-  row("GroupBox1", 775, 321, 105, 129, "パラメータ");
-  row("Label3", 11, 16, -1, -1, "回転速度");
-  row("ComboBox5", 24, 30, 73, 20, "");
-  row("Label1", 11, 53, -1, -1, "同期信号長");
-  row("ComboBox4", 24, 68, 73, 20, "");
-  row("SpeedButton2", 8, 94, 25, 25, "");
-  row("Button9", 39, 94, 60, 25, "詳細設定");
-  row("Panel1", 776, 456, 105, 57, "");
-  row("Label2", 16, 6, -1, -1, "同期検出");
-  row("Panel2", 72, 8, 17, 9, "");
-  row("Label4", 16, 22, -1, -1, "同期補足");
-  row("Panel3", 72, 24, 17, 9, "");
-  row("Label15", 16, 38, -1, -1, "制御信号");
-  row("Panel8", 72, 40, 17, 9, "");
-  row("Button4", 8, 520, 90, 25, "データ読込");
-  row("Button5", 104, 520, 90, 25, "データ保存");
-  row("Button6", 200, 520, 90, 25, "画像保存");
-  row("Button7", 296, 520, 90, 25, "印刷");
-  row("Button1", 392, 520, 90, 25, "画面消去");
-  row("Button8", 488, 520, 90, 25, "縦表示");
-  row("Button11", 584, 520, 90, 25, "XY反転");
-  row("Button10", 680, 520, 90, 25, "色処理");
-  row("BitBtn1", 776, 520, 105, 25, "終　　　　了");
+  row("ScrollBox1", "");
+  row("Image1", "");
+  row("Panel7", "");
+  row("Image3", "");
+  row("GroupBox2", "受信操作");
+  row("Button2", "掃　　 引");
+  row("Button3", "自動制御");
+  row("SpeedButton3", "自動保存");
+  row("SpeedButton1", "同　　　期");
+  row("GroupBox1", "パラメータ");
+  row("Label3", "回転速度");
+  row("ComboBox5", "");
+  row("Label1", "同期信号長");
+  row("ComboBox4", "");
+  row("SpeedButton2", "");
+  row("Button9", "詳細設定");
+  row("Panel1", "");
+  row("Label2", "同期検出");
+  row("Panel2", "");
+  row("Label4", "同期補足");
+  row("Panel3", "");
+  row("Label15", "制御信号");
+  row("Panel8", "");
+  row("Button4", "データ読込");
+  row("Button5", "データ保存");
+  row("Button6", "画像保存");
+  row("Button7", "印刷");
+  row("Button1", "画面消去");
+  row("Button8", "縦表示");
+  row("Button11", "XY反転");
+  row("Button10", "色処理");
+  row("BitBtn1", "終　　　　了");
 }
 
+// Every control is there with its caption, fully inside its parent, and
+// clear of its siblings, so no caption or button is hidden or cut off.
 void MainWindowTest::layout() {
   QFETCH(QString, name);
-  QFETCH(QRect, geometry);
   QFETCH(QString, caption);
   Harness h;
+  h.window->show();
   auto* w = h.window->findChild<QWidget*>(name);
   QVERIFY2(w != nullptr, qPrintable(name));
-  QCOMPARE(w->pos(), geometry.topLeft());
-  if (geometry.width() >= 0) QCOMPARE(w->size(), geometry.size());
   QCOMPARE(CaptionOf(w), caption);
+  QWidget* parent = w->parentWidget();
+  QVERIFY(parent != nullptr);
+  if (!qobject_cast<QScrollArea*>(parent->parentWidget())) {  // the display scrolls
+    QVERIFY2(parent->rect().contains(w->geometry()), qPrintable(name));
+  }
+  if (!caption.isEmpty() && !qobject_cast<QGroupBox*>(w)) {
+    QVERIFY2(w->fontMetrics().horizontalAdvance(caption) <= w->width(), qPrintable(name));
+  }
+  for (QObject* o : parent->children()) {
+    auto* sibling = qobject_cast<QWidget*>(o);
+    if (sibling == nullptr || sibling == w || sibling->objectName().isEmpty() || !sibling->isVisibleTo(parent)) continue;
+    QVERIFY2(!sibling->geometry().intersects(w->geometry()),
+             qPrintable(name + QStringLiteral(" overlaps ") + sibling->objectName()));
+  }
 }
 
 void MainWindowTest::windowAndStartState() {
@@ -455,6 +478,146 @@ void MainWindowTest::enterPressesTheExitButton() {
   QTest::keyClick(combo, Qt::Key_Return);
   QCOMPARE(closed.count(), 1);
   QVERIFY(!w.isVisible());
+}
+
+// The state every receive-control rule leaves behind when neither sweeping
+// nor under automatic control: every picture button usable, nothing down.
+static void RequireIdleState(Harness& h) {
+  const ReceiverState& s = h.Engine().State;
+  QCOMPARE(s.Sweeping, 0);
+  QCOMPARE(s.Busy, 0);
+  for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "Button7", "Button8",
+                           "Button10", "Button11"}) {
+    QVERIFY2(h.Find<QPushButton>(name)->isEnabled(), name);
+  }
+  QVERIFY(!h.Find<QPushButton>("Button2")->isChecked());
+}
+
+void MainWindowTest::sweepClickDuringAClearDoesNothing() {
+  Harness h;
+  TForm2 progress(h.window.get());
+  h.window->SetProgressWindow(&progress);
+  h.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+  ReceptionEngine& e = h.Engine();
+  e.State.SweepColumn = 120;  // a picture is shown
+  auto* button2 = h.Find<QPushButton>("Button2");
+
+  // The click arrives while the clear lets events through.
+  bool clicked = false, enabledThen = true;
+  QTimer::singleShot(0, [&] {
+    clicked = true;
+    enabledThen = button2->isEnabled();
+    QTest::mouseClick(button2, Qt::LeftButton);
+    emit button2->clicked(true);  // even a click that reaches the handler
+  });
+  QTest::mouseClick(h.Find<QPushButton>("Button1"), Qt::LeftButton);
+
+  QVERIFY(clicked);
+  QVERIFY(!enabledThen);
+  QCOMPARE(h.messages.questions.size(), 1);  // only the clear asked
+  QCOMPARE(e.State.SweepColumn, 0);
+  RequireIdleState(h);
+}
+
+void MainWindowTest::clearClickDuringAutomaticSaveDoesNothing() {
+  Harness h;
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  TForm2 progress(h.window.get());
+  h.window->SetProgressWindow(&progress);
+  h.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+  ReceptionEngine& e = h.Engine();
+  e.AutoSave.WorkFolder = folder.path().toStdString();
+  int saved = 0;
+  e.AutoSave.OnSaved = [&](const std::string&, int) { ++saved; };
+
+  // Armed automatic control and saving, a picture being swept.
+  QTest::mouseClick(h.Find<QPushButton>("Button3"), Qt::LeftButton);
+  e.Controls.Press(Button::SpeedButton3, true, true);
+  e.Controls.AutomaticStart();
+  e.State.SweepColumn = 200;
+  h.window->RefreshFromEngine();
+  QCOMPARE(e.State.AutoSaveArmed, 1);
+
+  auto* button1 = h.Find<QPushButton>("Button1");
+  bool clicked = false, enabledThen = true;
+  h.duringPass = [&] {
+    if (clicked) return;
+    QTimer::singleShot(0, [&] {
+      clicked = true;
+      enabledThen = button1->isEnabled();
+      QTest::mouseClick(button1, Qt::LeftButton);
+      emit button1->clicked(false);
+    });
+    e.Controls.AutomaticStop();  // the stop tone: saves, then clears for the next picture
+  };
+  h.probe.DeliverBuffers(1);
+  QCoreApplication::processEvents();
+
+  QVERIFY(clicked);
+  QVERIFY(!enabledThen);
+  QVERIFY(h.messages.questions.isEmpty());
+  QCOMPARE(saved, 1);
+  // Ready for the next picture, still under automatic control.
+  QCOMPARE(e.State.Sweeping, 0);
+  QCOMPARE(e.State.SweepColumn, 0);
+  QCOMPARE(e.State.AutoControlArmed, 1);
+  QCOMPARE(e.State.AutoSaveArmed, 1);
+  QVERIFY(h.Find<QPushButton>("Button2")->isEnabled());
+  QVERIFY(h.Find<QPushButton>("Button3")->isChecked());
+  QVERIFY(h.Find<QPushButton>("SpeedButton3")->isChecked());
+  QVERIFY(!button1->isEnabled());  // picture buttons stay locked under automatic control
+}
+
+void MainWindowTest::dataFileNamedAtStartIsLoaded_data() {
+  QTest::addColumn<QByteArray>("content");  // empty: no such file
+  QTest::addColumn<QString>("error");
+  QByteArray good("OrvFax2\x02\x00\x00\x03", 11);
+  good.append(QByteArray(3 * 1500, char(90)));
+  QTest::newRow("data file") << good << QString();
+  QTest::newRow("missing") << QByteArray() << QStringLiteral("読込ができません");
+  QTest::newRow("foreign") << QByteArray("BM not a chart") << QStringLiteral("Orv Fax専用保存データではありません");
+}
+
+void MainWindowTest::dataFileNamedAtStartIsLoaded() {
+  QFETCH(QByteArray, content);
+  QFETCH(QString, error);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("chart.orv"));
+  if (!content.isEmpty()) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+  }
+  Harness h(true, {}, path.toStdString());
+  TForm2 progress(h.window.get());
+  h.window->SetProgressWindow(&progress);
+  h.window->show();
+  QTRY_COMPARE(h.Engine().State.FirstActivationDone, std::uint8_t{1});
+  QTest::qWait(50);
+
+  ReceptionEngine& e = h.Engine();
+  QVERIFY(h.window->isVisible());
+  if (error.isEmpty()) {
+    QVERIFY(h.messages.errors.isEmpty());
+    QCOMPARE(e.State.PictureLoaded, 1);
+    QCOMPARE(e.State.LineCount, 3);
+    QCOMPARE(e.Picture.ColourType, 2);
+    QCOMPARE(e.Picture.Store.Row(2)[700], std::uint8_t{90});
+    // Column 0 on screen holds the three loaded lines.
+    const QImage shot = h.Find("Image1")->grab().toImage();
+    const Rgb c = PaletteColor(90, 2, false);
+    QCOMPARE(shot.pixelColor(0, 250), QColor(c.r, c.g, c.b));
+    QVERIFY(h.Find<QPushButton>("SpeedButton3")->isEnabled());
+  } else {
+    QCOMPARE(h.messages.errors, QStringList{error});
+    QCOMPARE(e.State.PictureLoaded, 0);
+    QCOMPARE(h.Find("Image1")->grab().toImage().pixelColor(0, 250), QColor(Qt::black));
+  }
+  QCOMPARE(e.State.Busy, 0);
+  QVERIFY(h.Find<QPushButton>("Button4")->isEnabled());
 }
 
 QTEST_MAIN(MainWindowTest)

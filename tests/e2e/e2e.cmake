@@ -9,3 +9,10 @@ add_test(NAME e2e_pulse_capture
     $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp> $<TARGET_FILE:tarnwell_audio_source_test>
     $<TARGET_FILE:tarnwell_device_change_test>)
 set_tests_properties(e2e_pulse_capture PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# Printing to a private CUPS server with a PDF queue; the script checks the page.
+add_executable(tarnwell_print_e2e tests/e2e/PrintTool.cpp)
+target_link_libraries(tarnwell_print_e2e PRIVATE tarnwell_ui)
+add_test(NAME e2e_cups_print
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/cups_print_test.sh $<TARGET_FILE:tarnwell_print_e2e>)
+set_tests_properties(e2e_cups_print PROPERTIES LABELS e2e TIMEOUT 180 SKIP_RETURN_CODE 77)

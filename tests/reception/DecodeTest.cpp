@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TarnwellVersion.h"
 #include "storage/DataFile.h"
 #include "support/FaxSignalGenerator.h"
 #include "support/TestSupport.h"
@@ -405,6 +406,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"ToneTime", {"--tone-time", "-1", "-o", "@out", "@quiet.wav"}, 2, "from 0 to 50"},
         BadRunCase{"MissingValue", {"-o", "@out", "@quiet.wav", "--lpm"}, 2, "--lpm needs a value"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// --version needs neither an output folder nor a recording, and names the
+// version the build was made with.
+TEST(Decode, VersionWithoutOtherArguments) {
+  const fs::path scratch = ScratchFolder();
+  const RunResult run = RunDecoder({"--version"}, scratch);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), std::string("tarnwell-decode ") + kVersion);
+  EXPECT_NE(run.Out.find("GPL-3.0-or-later"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Err, "");
+}
 
 TEST(Decode, AcceptsEveryOptionInRange) {
   const fs::path scratch = ScratchFolder();

@@ -8,5 +8,6 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/DecodePicturesTest.cpp
   tests/reception/ReceiverStateTest.cpp
   tests/reception/RecordingReaderTest.cpp
+  tests/reception/ResampleQualityTest.cpp
   tests/reception/ToneDetectorTest.cpp
 )

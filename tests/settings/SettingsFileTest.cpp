@@ -348,6 +348,38 @@ TEST(SettingsLocation, ExistingFileBesideTheExecutableIsUsed) {
             (dir.Path() / "tarnwell.ini").string());
 }
 
+// An installed program never writes beside itself, even where it could (root
+// in /usr/bin); a bin folder alone does not make a program installed.
+struct LayoutCase {
+  const char* name;
+  bool desktopEntry;  // <prefix>/share/applications/tarnwell.desktop
+  bool staleFile;     // a tarnwell.ini already beside the executable
+  bool expectConfig;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SettingsLayout, InstalledProgramUsesTheConfigFolder) {
+  const LayoutCase& c = GetParam();
+  TempDir dir;
+  const fs::path bin = dir.Path() / "usr" / "bin";
+  fs::create_directories(bin);
+  const fs::path applications = dir.Path() / "usr" / "share" / "applications";
+  if (c.desktopEntry && fs::create_directories(applications)) WriteFile(applications / "tarnwell.desktop", "");
+  if (c.staleFile) WriteFile(bin / "tarnwell.ini", "");
+  EXPECT_EQ(SettingsPath((bin / "tarnwell").string(), {"/xdg", "/home/op"}),
+            c.expectConfig ? std::string("/xdg/tarnwell/tarnwell.ini") : (bin / "tarnwell.ini").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SettingsLayout,
+    ::testing::Values(LayoutCase{"Installed", true, false, true},
+                      LayoutCase{"InstalledWithStaleFileBeside", true, true, true},
+                      LayoutCase{"BinFolderWithoutEntry", false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- moving values into and out of the reception settings -----------------
 
 TEST(SettingsApply, ApplyThenCollectGivesTheSameValues) {

@@ -5,6 +5,7 @@ target_sources(tarnwell_test_support PRIVATE
   tests/support/ReferenceChain.cpp
   tests/support/TestSupport.cpp
   tests/support/FakeSeams.cpp
+  tests/support/ResampleCheck.cpp
   tests/support/ImageReadBack.cpp
   tests/support/SpectrumReference.cpp
 )

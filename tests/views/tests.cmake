@@ -1,1 +1,7 @@
-# Test sources of this subsystem.
+# View engine tests.
+target_sources(tarnwell_engine_tests PRIVATE
+  tests/views/ColourTest.cpp
+  tests/views/RedrawViewTest.cpp
+  tests/views/UprightFlipTest.cpp
+  tests/views/ZoomPanTest.cpp
+)

@@ -1,1 +1,2 @@
-# Test sources of this subsystem.
+# View window tests.
+tarnwell_add_qtest(tarnwell_view_windows_test tests/views/ViewWindowsTest.cpp)

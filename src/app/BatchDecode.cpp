@@ -1,0 +1,111 @@
+#include "app/BatchDecode.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "app/RecordingDecoder.h"
+
+namespace tarnwell {
+
+namespace {
+
+// Lines of several recordings, written in the order of the recordings. The
+// recording at the head writes straight through; the others queue theirs.
+class OrderedLines {
+ public:
+  OrderedLines(std::size_t recordings, std::FILE* out, std::FILE* err)
+      : queued_(recordings), finished_(recordings, false), out_(out), err_(err) {}
+
+  void Write(std::size_t recording, bool toErr, const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    if (recording == head_) {
+      Put(toErr, text);
+    } else {
+      queued_[recording].emplace_back(toErr, text);
+    }
+  }
+
+  // The recording has nothing more to say; the next ones may now speak.
+  void Finish(std::size_t recording) {
+    const std::lock_guard lock(mutex_);
+    finished_[recording] = true;
+    while (head_ < finished_.size() && finished_[head_]) {
+      ++head_;
+      if (head_ < queued_.size()) {
+        for (const auto& [toErr, text] : queued_[head_]) Put(toErr, text);
+        queued_[head_].clear();
+        queued_[head_].shrink_to_fit();
+      }
+    }
+  }
+
+ private:
+  void Put(bool toErr, const std::string& text) {
+    std::FILE* f = toErr ? err_ : out_;
+    std::fputs(text.c_str(), f);
+    std::fflush(f);
+  }
+
+  std::mutex mutex_;
+  std::size_t head_ = 0;
+  std::vector<std::vector<std::pair<bool, std::string>>> queued_;
+  std::vector<bool> finished_;
+  std::FILE* out_;
+  std::FILE* err_;
+};
+
+}  // namespace
+
+int BatchThreads(int jobs, std::size_t recordings) {
+  int threads = jobs > 0 ? jobs : static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::max(threads, 1);
+  return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(recordings, 1)));
+}
+
+BatchSummary DecodeBatch(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  const std::vector<std::string>& inputs = options.Inputs;
+  const RecordingDecoder decoder(options);
+  OrderedLines lines(inputs.size(), out, err);
+  std::vector<DecodeResult> results(inputs.size());
+  std::atomic<std::size_t> next{0};
+
+  auto work = [&] {
+    for (std::size_t i = next++; i < inputs.size(); i = next++) {
+      auto onPicture = [&lines, i](const DecodedPicture& p) {
+        char text[64];
+        std::snprintf(text, sizeof text, ": %d lines, %.1f s to %.1f s\n", p.Lines, p.StartSeconds, p.StopSeconds);
+        lines.Write(i, false, p.Path + text);
+      };
+      auto onMessage = [&lines, i](const std::string& text) { lines.Write(i, true, text); };
+      results[i] = inputs[i] == "-" ? decoder.DecodeStream(STDIN_FILENO, onPicture, onMessage)
+                                    : decoder.DecodeFile(inputs[i], onPicture, onMessage);
+      if (!results[i].Readable) lines.Write(i, true, "tarnwell-decode: " + results[i].Error + "\n");
+      lines.Finish(i);
+    }
+  };
+  const int threads = BatchThreads(options.Jobs, inputs.size());
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+
+  BatchSummary summary;
+  for (const DecodeResult& r : results) {
+    if (!r.Readable) {
+      ++summary.UnreadableFiles;
+      continue;
+    }
+    ++summary.DecodedFiles;
+    summary.Pictures += static_cast<int>(r.Pictures.size());
+    summary.AudioSeconds += r.AudioSeconds;
+    summary.SaveFailures += r.SaveFailures;
+  }
+  return summary;
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,225 @@
+#include "views/ViewControls.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "reception/LineAssembler.h"
+#include "views/PictureTurns.h"
+#include "views/RedrawView.h"
+
+namespace tarnwell {
+
+namespace {
+
+// A release this far from the press, in x or in y, is a drag.
+constexpr int kDragPixels = 10;
+// The factor of a level-1 drag, as the operators have always had it.
+constexpr double kLevel1DragFactor = 0.6666666;
+
+// Below the range: the lower limit. Above it: one less than the upper limit
+// (the limit itself stays).
+int ClampOrigin(int value, int max) {
+  if (value < 0) return 0;
+  if (value > max) return max - 1;
+  return value;
+}
+
+int Trunc(double value) { return static_cast<int>(value); }
+
+}  // namespace
+
+ViewControls::ViewControls(ReceiverState& state, ReceivedPicture& picture, ReceiveControls& controls, Seams& seams)
+    : Colour(picture), s_(state), picture_(picture), controls_(controls), seams_(seams) {
+  Lock.Lock = [this](std::string_view label) { return controls_.Lock(LockKind::ReleaseAutomatic, label); };
+  Lock.Unlock = [this](bool keepAutoSave) {
+    if (keepAutoSave) controls_.RestoreAutoSave();
+    controls_.Unlock(UnlockKind::AutoSaveDisabled);
+  };
+}
+
+void ViewControls::Image1MouseDown(MouseButton, int x, int y) {
+  PressX = x;
+  PressY = y;
+}
+
+void ViewControls::PanLevel1(int dx, int dy) {
+  ReceivedPicture& p = picture_;
+  ZoomCentreX = std::clamp(ZoomCentreX + Trunc(dx * kLevel1DragFactor), 253, 506);
+  ZoomCentreY = std::clamp(ZoomCentreY + Trunc(dy * kLevel1DragFactor), 166, 333);
+  p.ViewOriginX = ClampOrigin(Trunc(ZoomCentreX * 1.5) - 380, kLevel1MaxOriginX);
+  p.ViewOriginY = ClampOrigin(Trunc(ZoomCentreY * 1.5) - 250, kLevel1MaxOriginY);
+}
+
+void ViewControls::PanLevel2(int dx, int dy) {
+  ReceivedPicture& p = picture_;
+  p.ViewOriginX = ClampOrigin(p.ViewOriginX + dx, kLevel2MaxOriginX);
+  p.ViewOriginY = ClampOrigin(p.ViewOriginY + dy, kLevel2MaxOriginY);
+  ZoomCentreX = (p.ViewOriginX + 300) / 3;
+  ZoomCentreY = (p.ViewOriginY + 250) / 3;
+}
+
+void ViewControls::DragUpright(int dy) {
+  // A vertical drag moves the band of received lines; at levels 1 and 2 it
+  // moves the enlarged window as well.
+  ReceivedPicture& p = picture_;
+  switch (p.ZoomLevel) {
+    case 0:
+      p.UprightOffset = std::clamp(p.UprightOffset + 3 * dy, 0, kUprightMaxOffset);
+      break;
+    case 1:
+      p.UprightOffset = std::clamp(p.UprightOffset + 2 * dy, 0, kUprightMaxOffset);
+      break;
+    default:
+      p.UprightOffset = std::clamp(p.UprightOffset + dy, 0, kUprightMaxOffset);
+      // At the end of the band the window goes on moving by itself.
+      if (p.UprightOffset == kUprightMaxOffset) {
+        p.ViewOriginY = ClampOrigin(p.ViewOriginY + dy, kLevel2MaxOriginY);
+        ZoomCentreY = (p.ViewOriginY + 250) / 3;
+      }
+      break;
+  }
+}
+
+void ViewControls::Image1MouseUp(MouseButton button, int x, int y) {
+  ReceiverState& s = s_;
+  ReceivedPicture& p = picture_;
+
+  if (s.Sweeping || s.Busy || s.AutoControlArmed || s.AutoSaveArmed) {
+    if (s.Sweeping && !s.Busy && !s.SyncEnabled) {
+      LineAssembler::ManualSync(s, y);
+      controls_.ManualSyncMade();
+    }
+    if (s.Busy) progress().BringBack();
+    return;
+  }
+
+  s.Busy = 1;
+  bool redraw = true;
+  const int dx = PressX - x;
+  const int dy = PressY - y;
+
+  if (std::abs(dx) >= kDragPixels || std::abs(dy) >= kDragPixels) {
+    if (button != MouseButton::Left || (p.ZoomLevel == 0 && !p.UprightView)) {
+      s.Busy = 0;
+      progress().Close();
+      return;
+    }
+    if (p.ZoomLevel == 0) {
+      DragUpright(dy);
+    } else if (p.ZoomLevel == 1) {
+      if (p.UprightView) DragUpright(dy);
+      PanLevel1(dx, dy);
+    } else {
+      PanLevel2(dx, dy);
+      if (p.UprightView) DragUpright(dy);
+    }
+    if (p.UprightView) BuildUpright(p.Store, p.UprightOffset);
+    progress().Show("画像移動処理中...");
+  } else if (button == MouseButton::Left) {
+    if (++p.ZoomLevel > 2) {
+      p.ZoomLevel = 2;
+      redraw = false;
+    }
+    if (p.ZoomLevel == 1) {
+      ZoomCentreX = std::clamp(x, 253, 506);
+      ZoomCentreY = std::clamp(y, 166, 333);
+      p.ViewOriginX = ClampOrigin(Trunc(x * 1.5) - 380, kLevel1MaxOriginX);
+      p.ViewOriginY = ClampOrigin(Trunc(y * 1.5) - 250, kLevel1MaxOriginY);
+    } else {
+      // Centres the clicked point of the level-1 view.
+      p.ViewOriginX = ClampOrigin(2 * x + 3 * ZoomCentreX - 1140, kLevel2MaxOriginX);
+      p.ViewOriginY = ClampOrigin(2 * y + 3 * ZoomCentreY - 750, kLevel2MaxOriginY);
+    }
+    if (redraw) progress().Show("画像拡大処理中...");
+  } else if (button == MouseButton::Right) {
+    if (--p.ZoomLevel < 0) {
+      p.ZoomLevel = 0;
+      s.Busy = 0;
+      redraw = false;
+    }
+    if (p.ZoomLevel == 1) {
+      p.ViewOriginX = ClampOrigin(Trunc(ZoomCentreX * 1.5) - 380, kLevel1MaxOriginX);
+      p.ViewOriginY = ClampOrigin(Trunc(ZoomCentreY * 1.5) - 250, kLevel1MaxOriginY);
+    }
+    if (redraw) progress().Show("画像縮小処理中...");
+  }
+  // The middle button redraws the view as it is, without the progress window.
+
+  if (redraw) {
+    const bool enlarged = p.ZoomLevel > 0;
+    controls_.BeginZoomRedraw(enlarged);
+    RedrawView(p, progress());
+    controls_.EndZoomRedraw(enlarged);
+    KeepUprightLocks();
+    p.Show();
+    progress().Close();
+  }
+  s.Busy = 0;
+}
+
+void ViewControls::ShowBlack() {
+  picture_.DisplayBitmap.Fill(Rgb{0, 0, 0});
+  picture_.Show();
+}
+
+void ViewControls::RedrawLocked(std::string_view label) {
+  const bool autoSaveArmed = Lock.Lock(label);
+  RedrawView(picture_, progress());
+  picture_.Show();
+  Lock.Unlock(autoSaveArmed && picture_.ZoomLevel == 0);
+  KeepUprightLocks();
+}
+
+void ViewControls::KeepUprightLocks() {
+  // While upright the store holds only the turned band and the received lines
+  // wait in the work plane: a sweep or a flip now would be lost or would lose
+  // lines when the view is turned back, so their buttons stay locked.
+  if (picture_.UprightView) controls_.UprightViewChanged(true);
+}
+
+void ViewControls::Button8Click() {
+  if (s_.Busy) return;
+  ReceivedPicture& p = picture_;
+  const bool wasUpright = p.UprightView;
+  if (wasUpright) {
+    CopyWorkPlaneToStore(p.Store);
+  } else {
+    CopyStoreToWorkPlane(p.Store);
+    BuildUpright(p.Store, 0);
+  }
+  if (NothingShown()) {
+    ShowBlack();
+    return;
+  }
+  RedrawLocked("処理中...");
+  p.UprightView = !wasUpright;
+  p.UprightOffset = 0;
+  controls_.UprightViewChanged(p.UprightView);
+}
+
+void ViewControls::Button10Click() {
+  if (s_.Busy) return;
+  Colour.Accepted = false;
+  if (ShowColourDialog) ShowColourDialog();
+  // Under automatic control the new colours wait for the next drawing.
+  if (!Colour.Accepted || s_.AutoControlArmed) return;
+  if (NothingShown()) {
+    ShowBlack();
+    return;
+  }
+  RedrawLocked("色処理中...");
+}
+
+void ViewControls::Button11Click() {
+  if (s_.Busy) return;
+  // A store from an older data file holds every line with no count.
+  const int n = s_.LineCount == 0 ? kStoreRows : s_.LineCount;
+  FlipLines(picture_.Store, n);
+  if (NothingShown()) {
+    ShowBlack();
+    return;
+  }
+  RedrawLocked("XY反転処理中...");
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,76 @@
+#pragma once
+// The view controller: the display's mouse (zoom in and out, pan, and the
+// manual sync while receiving without sync), and the view buttons Button8
+// (upright view), Button10 (colour processing) and Button11 (XY flip). Holds
+// the zoom centre and the press position; the zoom level, origins, upright
+// state and colours live in the picture. Positions are display pixels of the
+// 760 x 500 view (a release outside the image gives values outside it).
+// Button states change only through ReceiveControls. Main thread only.
+
+#include <functional>
+#include <string_view>
+
+#include "display/ReceiveControls.h"
+#include "display/ReceivedPicture.h"
+#include "picture/Seams.h"
+#include "reception/ReceiverState.h"
+#include "views/ColourChoice.h"
+
+namespace tarnwell {
+
+enum class MouseButton { Left, Right, Middle };
+
+// The lock around a long picture operation. Lock disables the picture and
+// reception buttons, releases automatic control and saving, sets Busy and
+// shows the progress window with `label`; it answers whether automatic
+// saving was armed. Unlock puts automatic saving back when `keepAutoSave`,
+// closes the progress window, clears Busy and enables the buttons again.
+// The controller binds them to the window lock of ReceiveControls; tests and
+// other compositions may replace them.
+struct OperationLock {
+  std::function<bool(std::string_view label)> Lock;
+  std::function<void(bool keepAutoSave)> Unlock;
+};
+
+class ViewControls {
+ public:
+  ViewControls(ReceiverState& state, ReceivedPicture& picture, ReceiveControls& controls, Seams& seams);
+
+  void Image1MouseDown(MouseButton button, int x, int y);
+  void Image1MouseUp(MouseButton button, int x, int y);
+
+  // Upright view on or off.
+  void Button8Click();
+  // Colour processing: runs ShowColourDialog, then redraws after OK.
+  void Button10Click();
+  // Half turn of the received lines.
+  void Button11Click();
+
+  // Shows the colour dialog modally; it answers through Colour.
+  std::function<void()> ShowColourDialog;
+  ColourChoice Colour;
+  OperationLock Lock;
+
+  int ZoomCentreX = 0;
+  int ZoomCentreY = 0;
+  int PressX = 0;
+  int PressY = 0;
+
+ private:
+  Progress& progress() { return *seams_.ProgressSeam; }
+  bool NothingShown() const { return s_.SweepColumn == 0 && !s_.PictureLoaded; }
+  void ShowBlack();
+  void PanLevel1(int dx, int dy);
+  void PanLevel2(int dx, int dy);
+  void DragUpright(int dy);
+  // Redraws under the lock with `label`; auto save survives at level 0.
+  void RedrawLocked(std::string_view label);
+  void KeepUprightLocks();
+
+  ReceiverState& s_;
+  ReceivedPicture& picture_;
+  ReceiveControls& controls_;
+  Seams& seams_;
+};
+
+}  // namespace tarnwell

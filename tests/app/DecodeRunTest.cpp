@@ -1,0 +1,316 @@
+// tarnwell-decode as a whole program: several recordings at once (-j) and
+// live audio on standard input, through the built executable.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/FaxSignalGenerator.h"
+
+namespace tarnwell {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Command(const std::vector<std::string>& args) {
+  std::string command = Quote(TARNWELL_DECODE_EXE);
+  for (const std::string& a : args) command += ' ' + Quote(a);
+  return command;
+}
+
+// Runs the decoder; `stdinFile` (if not empty) is its standard input.
+RunResult RunDecoder(const std::vector<std::string>& args, const fs::path& scratch, const std::string& stdinFile = "") {
+  std::string command = Command(args);
+  command += " <" + (stdinFile.empty() ? std::string("/dev/null") : Quote(stdinFile));
+  command += " >" + Quote((scratch / "stdout.txt").string()) + " 2>" + Quote((scratch / "stderr.txt").string());
+  RunResult r;
+  const int status = std::system(command.c_str());
+  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Out = Slurp(scratch / "stdout.txt");
+  r.Err = Slurp(scratch / "stderr.txt");
+  return r;
+}
+
+fs::path ScratchFolder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("decoderun-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+                     info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const fs::path folder = fs::path(::testing::TempDir()) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder / "out");
+  return folder;
+}
+
+// `count` short transmissions one after the other, 22050 Hz mono.
+std::vector<std::int16_t> Transmissions(int count, int rows) {
+  test::FaxSignalOptions options;
+  options.PhasingLines = 6;
+  std::vector<std::int16_t> samples;
+  for (int i = 0; i < count; ++i) {
+    options.NoiseSeed = static_cast<std::uint64_t>(i + 1);
+    const test::FaxSignal s = test::GenerateFaxSignal(test::TestChart(240, rows), options);
+    samples.insert(samples.end(), s.Samples.begin(), s.Samples.end());
+  }
+  return samples;
+}
+
+std::string WriteRecording(const fs::path& path, const std::vector<std::int16_t>& samples) {
+  std::string error;
+  EXPECT_TRUE(test::WriteWav(path.string(), samples.data(), samples.size(), 22050, 1, error)) << error;
+  return path.string();
+}
+
+// The output without the closing summary, whose time differs from run to run.
+std::string WithoutSummary(const std::string& out) {
+  const std::size_t last = out.rfind(" files decoded, ");
+  if (last == std::string::npos) return out;
+  return out.substr(0, out.rfind('\n', last) + 1);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The first recording is the longest, so with several threads the others
+// finish first; their lines must still follow its lines, and an unreadable
+// recording in the middle stops nothing.
+TEST(DecodeJobs, OutputPerRecordingInTheOrderGivenWhateverFinishesFirst) {
+  const fs::path scratch = ScratchFolder();
+  const std::string longer = WriteRecording(scratch / "a-long.wav", Transmissions(3, 60));
+  const std::string shorter = WriteRecording(scratch / "b-short.wav", Transmissions(1, 12));
+  std::ofstream(scratch / "c-note.wav") << "not a recording\n";
+  const std::string other = WriteRecording(scratch / "d-other.wav", Transmissions(2, 12));
+  const std::vector<std::string> inputs = {longer, shorter, (scratch / "c-note.wav").string(), other,
+                                           (scratch / "e-missing.wav").string()};
+
+  std::string serialOut;
+  std::string serialErr;
+  std::vector<std::string> serialFiles;
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    fs::remove_all(scratch / "out");
+    fs::create_directories(scratch / "out");
+    std::vector<std::string> args = {"-j", jobs, "-o", (scratch / "out").string()};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const RunResult run = RunDecoder(args, scratch);
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;  // unreadable recordings, as with one thread
+    EXPECT_NE(run.Out.find("3 of 5 files decoded, 6 pictures"), std::string::npos) << run.Out;
+
+    const std::vector<std::string> lines = Lines(WithoutSummary(run.Out));
+    ASSERT_EQ(lines.size(), 6u) << run.Out;
+    const char* expectedStems[] = {"a-long-001", "a-long-002", "a-long-003", "b-short-001", "d-other-001",
+                                   "d-other-002"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind((scratch / "out" / expectedStems[i]).string() + ".orv: ", 0), 0u) << lines[i];
+    }
+    const std::vector<std::string> errors = Lines(run.Err);
+    ASSERT_EQ(errors.size(), 2u) << run.Err;
+    EXPECT_NE(errors[0].find("c-note.wav"), std::string::npos);
+    EXPECT_NE(errors[1].find("e-missing.wav"), std::string::npos);
+
+    std::vector<std::string> files;
+    for (const char* stem : expectedStems) files.push_back(Slurp(scratch / "out" / (std::string(stem) + ".orv")));
+    if (serialFiles.empty()) {
+      serialOut = WithoutSummary(run.Out);
+      serialErr = run.Err;
+      serialFiles = files;
+    } else {
+      // Threads change nothing but the time taken.
+      EXPECT_EQ(WithoutSummary(run.Out), serialOut);
+      EXPECT_EQ(run.Err, serialErr);
+      EXPECT_TRUE(files == serialFiles);
+    }
+  }
+}
+
+// A WAV stream as a program writes it while recording: the lengths in the
+// header are unknown, so they say "as much as there is".
+std::string StreamHeader(int rateHz) {
+  std::string h = "RIFF\xff\xff\xff\xffWAVEfmt ";
+  auto put32 = [&h](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  auto put16 = [&h](std::uint16_t v) {
+    h += static_cast<char>(v & 0xff);
+    h += static_cast<char>(v >> 8);
+  };
+  put32(16);
+  put16(1);  // PCM
+  put16(1);  // mono
+  put32(static_cast<std::uint32_t>(rateHz));
+  put32(static_cast<std::uint32_t>(rateHz) * 2);
+  put16(2);
+  put16(16);
+  h += "data\xff\xff\xff\xff";
+  return h;
+}
+
+std::string Bytes(const std::vector<std::int16_t>& samples) {
+  std::string bytes;
+  for (std::int16_t s : samples) {
+    bytes += static_cast<char>(static_cast<std::uint16_t>(s) & 0xff);
+    bytes += static_cast<char>(static_cast<std::uint16_t>(s) >> 8);
+  }
+  return bytes;
+}
+
+// Live: the first picture is written and announced while the stream is still
+// open, before the second transmission has even been sent.
+TEST(DecodeStandardInput, WavStreamPicturesAreWrittenAsTheyEnd) {
+  const fs::path scratch = ScratchFolder();
+  const std::vector<std::int16_t> first = Transmissions(1, 20);
+  const std::vector<std::int16_t> second = Transmissions(1, 30);
+  const std::string command = Command({"-o", (scratch / "out").string(), "-"}) + " >" +
+                              Quote((scratch / "stdout.txt").string()) + " 2>" +
+                              Quote((scratch / "stderr.txt").string());
+  std::FILE* pipe = ::popen(command.c_str(), "w");
+  ASSERT_NE(pipe, nullptr);
+  const std::string header = StreamHeader(22050);
+  std::fwrite(header.data(), 1, header.size(), pipe);
+  const std::string firstBytes = Bytes(first);
+  std::fwrite(firstBytes.data(), 1, firstBytes.size(), pipe);
+  std::fflush(pipe);
+
+  bool announced = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!announced && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    announced = Slurp(scratch / "stdout.txt").find(".orv: ") != std::string::npos;
+  }
+  EXPECT_TRUE(announced) << "no picture while the stream was open";
+
+  const std::string secondBytes = Bytes(second);
+  std::fwrite(secondBytes.data(), 1, secondBytes.size(), pipe);
+  const int status = ::pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(scratch / "stderr.txt");
+
+  const std::string out = Slurp(scratch / "stdout.txt");
+  EXPECT_NE(out.find("1 of 1 files decoded, 2 pictures"), std::string::npos) << out;
+  // Named by local date and time, as the receiver's own auto save names them.
+  static const std::regex name(R"(\d{12}(-\d+)?\.orv)");
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(scratch / "out")) {
+    ++pictures;
+    EXPECT_TRUE(std::regex_match(entry.path().filename().string(), name)) << entry.path();
+  }
+  EXPECT_EQ(pictures, 2);
+}
+
+// Headerless samples at the recording's own rate give exactly the picture of
+// the file; at 48 kHz (made with sox, as a receiver program would send) the
+// same number of lines.
+TEST(DecodeStandardInput, RawSamplesAtTheirRate) {
+  const fs::path scratch = ScratchFolder();
+  const std::vector<std::int16_t> samples = Transmissions(1, 40);
+  const std::string wav = WriteRecording(scratch / "chart.wav", samples);
+  RunResult run = RunDecoder({"-o", (scratch / "out").string(), wav}, scratch);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string fromFile = Slurp(scratch / "out" / "chart-001.orv");
+  ASSERT_FALSE(fromFile.empty()) << run.Out;
+
+  std::ofstream(scratch / "chart.raw", std::ios::binary) << Bytes(samples);
+  run = RunDecoder({"--raw-rate", "22050", "--names", "number", "-o", (scratch / "out").string(), "-"}, scratch,
+            (scratch / "chart.raw").string());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(Slurp(scratch / "out" / "stdin-001.orv"), fromFile);
+
+  fs::remove_all(scratch / "out");
+  fs::create_directories(scratch / "out");
+  const std::string sox = "sox -D -q " + Quote(wav) + " -r 48000 -t raw -e signed -b 16 -L " +
+                          Quote((scratch / "chart48.raw").string());
+  ASSERT_EQ(std::system(sox.c_str()), 0) << "sox is needed (scripts/setup installs it)";
+  run = RunDecoder({"--raw-rate=48000", "--names=number", "-o", (scratch / "out").string(), "-"}, scratch,
+            (scratch / "chart48.raw").string());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string at48 = Slurp(scratch / "out" / "stdin-001.orv");
+  EXPECT_EQ(at48.size(), fromFile.size()) << run.Out;
+}
+
+struct BadCase {
+  const char* Name;
+  std::vector<std::string> Args;  // "@out" is the output folder
+  const char* Stdin;              // content of standard input
+  int ExitCode;
+  const char* Message;
+};
+
+class DecodeRunRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(DecodeRunRefuses, WithAClearMessage) {
+  const BadCase c = GetParam();
+  const fs::path scratch = ScratchFolder();
+  std::ofstream(scratch / "stdin.bin", std::ios::binary) << c.Stdin;
+  const std::vector<std::int16_t> quiet(22050, 0);
+  const std::string wav = WriteRecording(scratch / "quiet.wav", quiet);
+  std::vector<std::string> args;
+  for (const std::string& a : c.Args) args.push_back(a == "@out" ? (scratch / "out").string() : a == "@in" ? wav : a);
+  const RunResult run = RunDecoder(args, scratch, (scratch / "stdin.bin").string());
+  EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Out << run.Err;
+  EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+  EXPECT_TRUE(fs::is_empty(scratch / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeRunRefuses,
+    ::testing::Values(
+        BadCase{"JobsZero", {"-j", "0", "-o", "@out", "@in"}, "", 2, "--jobs wants a whole number from 1 to 256"},
+        BadCase{"JobsGlued", {"-jx", "-o", "@out", "@in"}, "", 2, "--jobs wants"},
+        BadCase{"StdinTwice", {"-o", "@out", "-", "-"}, "", 2, "can be read only once"},
+        BadCase{"RawRateWithoutStdin", {"--raw-rate", "8000", "-o", "@out", "@in"}, "", 2, "\"-\" is not among"},
+        BadCase{"RawRateTooLow", {"--raw-rate", "999", "-o", "@out", "-"}, "", 2, "from 1000 to 384000"},
+        BadCase{"Names", {"--names", "date", "-o", "@out", "@in"}, "", 2, "--names wants time or number"},
+        BadCase{"NotAWavStream", {"-o", "@out", "-"}, "some text, not audio", 1, "--raw-rate"},
+        BadCase{"EmptyStdin", {"-o", "@out", "-"}, "", 1, "standard input"},
+        BadCase{"EmptyRawStdin", {"--raw-rate", "22050", "-o", "@out", "-"}, "", 1, "before any audio"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DecodeJobs, AcceptsTheForms) {
+  const fs::path scratch = ScratchFolder();
+  const std::string wav = WriteRecording(scratch / "quiet.wav", std::vector<std::int16_t>(22050, 0));
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{"-j", "2"}, {"-j3"}, {"--jobs=1"}, {"--jobs", "256"}}) {
+    std::vector<std::string> args = form;
+    args.insert(args.end(), {"-o", (scratch / "out").string(), wav, wav});
+    const RunResult run = RunDecoder(args, scratch);
+    EXPECT_EQ(run.ExitCode, 0) << form[0] << ": " << run.Err;
+    EXPECT_NE(run.Out.find("2 of 2 files decoded"), std::string::npos) << run.Out;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwell

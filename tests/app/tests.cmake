@@ -1,0 +1,4 @@
+# Engine tests of the command-line decoder's runs (threads, standard input).
+target_sources(tarnwell_engine_tests PRIVATE
+  tests/app/DecodeRunTest.cpp
+)
