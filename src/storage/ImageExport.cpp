@@ -25,6 +25,11 @@ void Report(Seams& seams, const std::string& text) {
 
 }  // namespace
 
+ExportLock ExportLockOf(ReceiveControls& controls) {
+  return {[&controls] { controls.Lock(LockKind::ReleaseAutomatic, "保存データ処理中..."); },
+          [&controls] { controls.Unlock(UnlockKind::AutoSaveDisabled); }};
+}
+
 ExportResult ExportPicture(ReceiverState& s, ReceivedPicture& picture, const ExportChoice& choice,
                            const ExportDestination& destination, Seams& seams, const ExportLock& lock) {
   std::string errorText;

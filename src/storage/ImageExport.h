@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "display/ReceiveControls.h"
 #include "display/ReceivedPicture.h"
 #include "picture/Bitmap24.h"
 #include "picture/Seams.h"
@@ -67,6 +68,10 @@ struct ExportLock {
   std::function<void()> Lock;
   std::function<void()> Unlock;
 };
+
+// The receive controls' lock as a data save uses it; auto save stays
+// disabled afterwards.
+ExportLock ExportLockOf(ReceiveControls& controls);
 
 enum class ExportResult { Exported, NoColumns, WriteFailed };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ReceptionEngine.h"
 #include "picture/Palette.h"
 #include "support/FakeSeams.h"
 #include "support/ImageReadBack.h"
@@ -195,6 +196,37 @@ TEST_F(ImageExportTest, FailuresAreToldAfterTheWindowIsUnlocked) {
   }
   EXPECT_EQ(messages_.Beeps, 3);
   EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST(ExportLockOf, ReleasesAutomaticOperationAndLeavesAutoSaveDisabled) {
+  auto engine = std::make_unique<ReceptionEngine>();
+  ReceptionEngine& e = *engine;
+  test::FakeProgress progress;
+  test::FakeMessages messages;
+  e.Window.Set(&progress, &messages, nullptr);
+  e.State.AutoControlArmed = 1;
+  e.State.AutoSaveArmed = 1;
+  e.Controls[Button::Button3].Down = true;
+  e.Controls[Button::SpeedButton3].Down = true;
+  e.State.LineCount = 30;
+  bool lockedWhileBuilding = false;
+  progress.OnEvents = [&] { lockedWhileBuilding = lockedWhileBuilding || !e.Controls[Button::Button6].Enabled; };
+  ExportDestination to;
+  to.Clipboard = [](const Bitmap24&) {};
+  ASSERT_EQ(ExportPicture(e.State, e.Picture, {true, false, 2}, to, e.Window, ExportLockOf(e.Controls)),
+            ExportResult::Exported);
+  EXPECT_TRUE(lockedWhileBuilding);
+  EXPECT_EQ(e.State.AutoControlArmed, 0);
+  EXPECT_EQ(e.State.AutoSaveArmed, 0);
+  EXPECT_FALSE(e.Controls[Button::Button3].Down);
+  EXPECT_FALSE(e.Controls[Button::SpeedButton3].Down);
+  for (Button b : {Button::Button1, Button::Button2, Button::Button3, Button::Button4, Button::Button5, Button::Button6,
+                   Button::Button7, Button::Button8, Button::Button10, Button::Button11}) {
+    EXPECT_TRUE(e.Controls[b].Enabled) << static_cast<int>(b);
+  }
+  EXPECT_FALSE(e.Controls[Button::SpeedButton3].Enabled);
+  EXPECT_EQ(e.State.Busy, 0);
+  EXPECT_FALSE(progress.Visible);
 }
 
 }  // namespace
