@@ -91,6 +91,7 @@ int SyncLengthIndexForMs(int ms) {
 
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options, std::string& error) {
   bool onlyFiles = false;
+  std::string pictureOption;  // the last option that only pictures take
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -121,6 +122,11 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
       if (!error.empty()) return false;
       continue;
     }
+    if (arg == "--turn") {
+      options.Turned = true;
+      pictureOption = arg;
+      continue;
+    }
 
     // Options with a value: "--name value" or "--name=value".
     std::string name = arg;
@@ -137,7 +143,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     }
     static const char* const kValued[] = {"-o",         "--lpm",          "--sync-ms",       "--sync-level",
                                           "--sync-detect", "--lock-count", "--release-count", "--capture-range",
-                                          "--tone-time"};
+                                          "--tone-time",  "--format",     "--size"};
     bool known = IsRunOption(name);
     for (const char* v : kValued) known = known || name == v;
     if (!known) {
@@ -195,11 +201,31 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
       if (!ParseRanged(bare, value, 10, 200, options.CaptureRange, error)) return false;
     } else if (name == "--tone-time") {
       if (!ParseRanged(bare, value, 0, 50, options.ToneTime, error)) return false;
+    } else if (name == "--format") {
+      if (value == "orv") {
+        options.Format = AutoSaveKind::DataFile;
+      } else if (value == "bmp") {
+        options.Format = AutoSaveKind::Bitmap;
+      } else if (value == "jpg") {
+        options.Format = AutoSaveKind::Jpeg;
+      } else if (value == "png") {
+        options.Format = AutoSaveKind::Png;
+      } else {
+        error = "--format wants orv, png, jpg or bmp, not \"" + value + "\".";
+        return false;
+      }
+    } else if (name == "--size") {
+      if (!ParseRanged(bare, value, 1, 3, options.PictureSize, error)) return false;
+      pictureOption = name;
     }
   }
   if (options.Help || options.Version) return true;
   if (options.HavePpm && !options.Robust) {
     error = "--ppm needs --robust.";
+    return false;
+  }
+  if (!pictureOption.empty() && options.Format == AutoSaveKind::DataFile) {
+    error = pictureOption + " applies to pictures only: add --format png, jpg or bmp.";
     return false;
   }
   if (options.OutputFolder.empty()) {
@@ -225,7 +251,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
 std::string DecodeUsage() {
   return "Usage: tarnwell-decode [options] -o DIR FILE...\n"
          "Decodes radio-fax recordings (WAV, FLAC, Ogg; any rate and channel count) into\n"
-         "received-data files (.orv) in DIR, named <recording>-001.orv, -002, ...\n"
+         "received-data files (.orv) or pictures in DIR, named <recording>-001.orv, -002, ...\n"
          "FILE \"-\" is standard input, decoded live as the audio arrives (from an SDR\n"
          "program or arecord): a WAV stream (any rate and channel count, 16/24/32-bit or\n"
          "float), or with --raw-rate headerless 16-bit little-endian mono samples. Each\n"
@@ -251,6 +277,11 @@ std::string DecodeUsage() {
          "  --ppm X               with --robust: the transmitter's clock offset in ppm\n"
          "                        (+ for lines too short), for transmissions without\n"
          "                        phasing lines; -1000..1000\n"
+         "  --format F            orv (received data, default), png, jpg or bmp (pictures)\n"
+         "  --size 1|2|3          picture size: 1 = 760x500, 2 = 1140x750, 3 = 2280x1500\n"
+         "                        for a whole chart, fewer columns for fewer lines (default 1)\n"
+         "  --turn                turn the picture a quarter turn clockwise: the first\n"
+         "                        line at the top, as the chart was drawn\n"
          "  -o DIR                existing folder for the pictures\n"
          "  -j, --jobs N          recordings decoded at once, one per thread, 1..256\n"
          "                        (default: the number of processor cores); the lines\n"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/AutoSave.h"
+
 namespace tarnwell {
 
 struct DecodeOptions {
@@ -23,6 +25,9 @@ struct DecodeOptions {
   bool Robust = false;           // robust reception mode (measured line start and period)
   bool HavePpm = false;          // --ppm given
   double Ppm = 0.0;              // the transmitter's clock offset, -1000..1000 ppm
+  AutoSaveKind Format = AutoSaveKind::DataFile;  // --format orv|bmp|jpg|png
+  int PictureSize = 1;           // --size: pixels of 3 x 3, 2 x 2 or 1 x 1 levels
+  bool Turned = false;           // --turn: first line at the top
   std::string OutputFolder;
   std::vector<std::string> Inputs;  // "-" is standard input
 

@@ -127,7 +127,9 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   double nowSeconds = 0.0;       // end of the buffer being processed
   double sweepStartSeconds = -1; // when the sweep of the current picture began; -1 none
   int pictureNumber = 0;
-  e.AutoSave.Kind = AutoSaveKind::DataFile;
+  e.AutoSave.Kind = options_.Format;
+  e.AutoSave.AutoSaveSize = options_.PictureSize;
+  e.AutoSave.Turned = options_.Turned;
   e.AutoSave.WorkFolder = options_.OutputFolder;
   e.Settings.RestartSweepAtEnd = options_.RestartSweep;
   const bool numbered = options_.Names == DecodeOptions::Naming::Number ||

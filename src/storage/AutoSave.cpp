@@ -6,12 +6,15 @@
 #include <ctime>
 
 #include "storage/DataFile.h"
+#include "storage/ExportPicture.h"
+#include "storage/PictureWriter.h"
 
 namespace tarnwell {
 
 namespace {
 
 constexpr int kMaxNameSuffix = 999;
+constexpr char kSaveFailed[] = "保存ができませんでした";
 
 // Creates `base` + ext, or `base`-2 + ext, -3, ... when the name is taken, so
 // that two pictures finished in the same minute both stay. The file is
@@ -39,42 +42,78 @@ std::string DateTimeName() {
 
 void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls& controls, Seams& seams,
                      const AutoSaveOptions& options) {
-  // TODO(#10): the bitmap and JPEG kinds come with the export writers; until
-  // then every kind is saved as a data file, so no picture is lost.
   const std::string name = options.NameHook ? options.NameHook() : DateTimeName();
   const std::string base = options.WorkFolder.empty() ? name : options.WorkFolder + "/" + name;
 
   Messages& messages = *seams.MessagesSeam;
-  auto failed = [&] {
+  Progress& progress = *seams.ProgressSeam;
+  auto failed = [&](std::string_view text) {
     messages.Beep();
-    messages.Error("保存ができませんでした");
+    messages.Error(text);
     controls.AutoSaveFailed();
   };
-
-  std::string path;
-  std::FILE* file = CreateUnique(base, ".orv", path);
-  if (file == nullptr) {
-    failed();
-    return;
-  }
-
-  controls.BeginAutoSave();
-  s.Busy = 1;
-  Progress& progress = *seams.ProgressSeam;
-  progress.Show("受信データ保存中...");
-
-  const int lines = s.LineCount;
-  const PictureHeader header{lines, picture.ColourType, picture.ColourInvert};
-  const bool written = WriteDataFile(file, picture.Store, header, 50, progress) == WriteResult::Written;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::remove(path.c_str());
+  auto abandon = [&](std::string_view text) {
     progress.Close();
     s.Busy = 0;
-    failed();
-    return;
+    failed(text);
+  };
+  const int lines = s.LineCount;
+
+  if (options.Kind == AutoSaveKind::DataFile) {
+    std::string path;
+    std::FILE* file = CreateUnique(base, ".orv", path);
+    if (file == nullptr) {
+      failed(kSaveFailed);
+      return;
+    }
+    controls.BeginAutoSave();
+    s.Busy = 1;
+    progress.Show("受信データ保存中...");
+    const PictureHeader header{lines, picture.ColourType, picture.ColourInvert};
+    const bool written = WriteDataFile(file, picture.Store, header, 50, progress) == WriteResult::Written;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+      std::remove(path.c_str());
+      abandon(kSaveFailed);
+      return;
+    }
+    if (options.OnSaved) options.OnSaved(path, lines);
+  } else {
+    const PictureFormat format = options.Kind == AutoSaveKind::Bitmap ? PictureFormat::Bmp
+                                 : options.Kind == AutoSaveKind::Jpeg ? PictureFormat::Jpeg
+                                                                      : PictureFormat::Png;
+    const ExportDimensions size = ExportPictureDimensions(lines, options.AutoSaveSize, options.Turned);
+    // A picture without a single column is not worth a file (a JPEG cannot
+    // even hold one); the store is cleared for the next picture all the same.
+    const bool empty = size.Width == 0 || size.Height == 0;
+    std::string path;
+    if (!empty) {
+      // The name is taken at once, so that a second picture of the same
+      // minute cannot get it while this one is written.
+      std::FILE* reserved = CreateUnique(base, PictureExtension(format), path);
+      if (reserved == nullptr) {
+        failed(PictureWriteErrorText(path, std::strerror(errno)));
+        return;
+      }
+      std::fclose(reserved);
+    }
+    controls.BeginAutoSave();
+    s.Busy = 1;
+    progress.Show("保存データ処理中...");
+    if (!empty) {
+      const Bitmap24 bitmap = BuildExportBitmap(picture.Store.Row(0), lines, options.AutoSaveSize, options.Turned,
+                                                picture.ColourType, picture.ColourInvert, 50, progress);
+      progress.SetText("保存中...");
+      progress.LetEventsThrough();
+      const PictureWriteResult result = WritePictureFile(bitmap, format, path);
+      if (!result.Written) {
+        std::remove(path.c_str());
+        abandon(PictureWriteErrorText(path, result.Reason));
+        return;
+      }
+      if (options.OnSaved) options.OnSaved(path, lines);
+    }
   }
-  if (options.OnSaved) options.OnSaved(path, lines);
 
   progress.SetText("データ初期化中...");
   picture.Clear(false, 50);

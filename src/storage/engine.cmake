@@ -7,4 +7,7 @@ target_sources(tarnwell_engine PRIVATE
   src/storage/FolderLists.cpp
   src/storage/Printing.cpp
   src/storage/StorageControls.cpp
+  src/storage/ExportPicture.cpp
+  src/storage/ImageExport.cpp
+  src/storage/PictureWriter.cpp
 )

@@ -7,4 +7,5 @@ target_sources(tarnwell_ui PRIVATE
   src/storage/FolderListWidgets.cpp
   src/storage/FolderListWidgets.h
   src/storage/QtPrinter.cpp
+  src/storage/ExportDialog.cpp
 )

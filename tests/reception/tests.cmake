@@ -5,6 +5,7 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/DemodulatorTest.cpp
   tests/reception/LineAssemblerTest.cpp
   tests/reception/DecodeTest.cpp
+  tests/reception/DecodePicturesTest.cpp
   tests/reception/ReceiverStateTest.cpp
   tests/reception/RecordingReaderTest.cpp
   tests/reception/ResampleQualityTest.cpp

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "app/ReceptionEngine.h"
+#include "picture/Palette.h"
 #include "storage/DataFile.h"
+#include "support/ImageReadBack.h"
 
 namespace tarnwell {
 namespace {
@@ -38,11 +41,15 @@ class RecordingProgress : public Progress {
     Open = true;
   }
   void SetText(std::string_view text) override { Texts.emplace_back(text); }
-  void Step(int percent) override { LastStep = percent; }
+  void Step(int percent) override {
+    LastStep = percent;
+    if (Texts.size() == 1) HighestStep = std::max(HighestStep, percent);  // while the picture is built
+  }
   void LetEventsThrough() override {}
   void Close() override { Open = false; }
   std::vector<std::string> Texts;
   int LastStep = -1;
+  int HighestStep = -1;
   bool Open = false;
 };
 
@@ -93,6 +100,13 @@ class AutoSaveTest : public ::testing::Test {
       if (engine_->Picture.Store.Row(r)[0] != 10 + r % 200 || engine_->Picture.Store.Row(r)[1499] != 10 + r % 200) return false;
     }
     return true;
+  }
+
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   fs::path folder_;
@@ -264,6 +278,130 @@ TEST_P(AutoSaveFailure, KeepsThePictureAndStopsAutomaticOperation) {
 INSTANTIATE_TEST_SUITE_P(Causes, AutoSaveFailure,
                          ::testing::Values(FailureKind::MissingFolder, FailureKind::FolderIsAFile,
                                            FailureKind::WriteFails));
+
+struct PictureKindCase {
+  AutoSaveKind Kind;
+  int Size;
+  int Lines;
+  const char* File;
+  const char* Format;
+  int Width;
+  int Height;
+};
+
+class AutoSavePictureKind : public AutoSaveTest, public ::testing::WithParamInterface<PictureKindCase> {};
+
+TEST_P(AutoSavePictureKind, WritesThePictureAsReceivedThenClears) {
+  const PictureKindCase c = GetParam();
+  ReceptionEngine& e = *engine_;
+  e.AutoSave.Kind = c.Kind;
+  e.AutoSave.AutoSaveSize = c.Size;
+  e.Picture.ColourType = Monotone;
+  e.Picture.ColourInvert = false;
+  Receive(c.Lines);
+  e.SavePicture();
+
+  const fs::path path = folder_ / c.File;
+  ASSERT_EQ(saved_.size(), 1u);
+  EXPECT_EQ(saved_[0].first, path.string());
+  const test::ReadBackImage image = test::ReadImageBack(path.string());
+  ASSERT_TRUE(image.Ok) << image.Error;
+  EXPECT_EQ(image.Format, c.Format);
+  EXPECT_EQ(image.Width, c.Width);
+  EXPECT_EQ(image.Height, c.Height);
+  // Never turned: received line r (level 10 + r) is column r / group, the
+  // same from top to bottom; the last column includes the line at LineCount,
+  // which is still black.
+  const int group = c.Size == 3 ? 1 : c.Size == 2 ? 2 : 3;
+  const int tolerance = c.Kind == AutoSaveKind::Jpeg ? 3 : 0;
+  for (int x = 0; x + 1 < image.Width; x += 7) {
+    int sum = 0;
+    for (int i = 0; i < group; ++i) sum += 10 + (group * x + i) % 200;
+    const int expected = sum / group;
+    for (int y : {0, image.Height / 2, image.Height - 1}) {
+      EXPECT_NEAR(image.Pixel(x, y).g, expected, tolerance) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{c.File});
+
+  const std::vector<std::string> texts = {"保存データ処理中...", "保存中...", "データ初期化中...", "画面初期化中..."};
+  EXPECT_EQ(progress_.Texts, texts);
+  EXPECT_LE(progress_.HighestStep, 50);
+  EXPECT_GE(progress_.HighestStep, 0);
+  EXPECT_FALSE(progress_.Open);
+  EXPECT_TRUE(messages_.Errors.empty());
+  EXPECT_EQ(e.State.LineCount, 0);
+  EXPECT_EQ(e.Picture.Store.Row(5)[700], 0);
+  EXPECT_EQ(e.State.AutoSaveArmed, 1);
+  EXPECT_EQ(e.State.Busy, 0);
+  EXPECT_TRUE(e.Controls[Button::SpeedButton3].Enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AutoSavePictureKind,
+    ::testing::Values(PictureKindCase{AutoSaveKind::Bitmap, 1, 599, "202403081530.bmp", "BMP3", 200, 500},
+                      PictureKindCase{AutoSaveKind::Jpeg, 2, 599, "202403081530.jpg", "JPEG", 300, 750},
+                      PictureKindCase{AutoSaveKind::Bitmap, 3, 40, "202403081530.bmp", "BMP3", 41, 1500},
+                      // A stop right after the start: (LineCount + 1) div 3 columns.
+                      PictureKindCase{AutoSaveKind::Jpeg, 1, 2, "202403081530.jpg", "JPEG", 1, 500}));
+
+TEST_F(AutoSaveTest, PictureWithoutAColumnWritesNoFileAndStillClears) {
+  ReceptionEngine& e = *engine_;
+  e.AutoSave.Kind = AutoSaveKind::Jpeg;
+  e.AutoSave.AutoSaveSize = 1;
+  Receive(1);
+  e.SavePicture();
+  EXPECT_TRUE(saved_.empty());
+  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_TRUE(messages_.Errors.empty());
+  EXPECT_EQ(e.State.LineCount, 0);
+  EXPECT_EQ(e.State.SweepColumn, 0);
+  EXPECT_EQ(e.State.AutoSaveArmed, 1);
+  EXPECT_EQ(e.State.Busy, 0);
+  EXPECT_FALSE(progress_.Open);
+  EXPECT_TRUE(e.Controls[Button::SpeedButton3].Enabled);
+}
+
+TEST_F(AutoSaveTest, PictureOfTheSameMinuteGetsTheNextName) {
+  ReceptionEngine& e = *engine_;
+  e.AutoSave.Kind = AutoSaveKind::Bitmap;
+  std::ofstream(folder_ / "202403081530.bmp") << "earlier picture";
+  Receive(30);
+  e.SavePicture();
+  ASSERT_EQ(saved_.size(), 1u);
+  EXPECT_EQ(saved_[0].first, (folder_ / "202403081530-2.bmp").string());
+  EXPECT_EQ(fs::file_size(folder_ / "202403081530.bmp"), 15u);
+  EXPECT_EQ(fs::file_size(folder_ / "202403081530-2.bmp"), 54u + 32u * 500u);  // 10 columns, rows of 32 bytes
+}
+
+class AutoSavePictureFailure : public AutoSaveTest, public ::testing::WithParamInterface<AutoSaveKind> {};
+
+TEST_P(AutoSavePictureFailure, FullDiskKeepsThePictureAndNamesTheFile) {
+  ReceptionEngine& e = *engine_;
+  e.AutoSave.Kind = GetParam();
+  e.AutoSave.AutoSaveSize = 3;
+  Receive(600);
+  {
+    // The striped picture packs well as JPEG: the disk fills after 4 kB.
+    FileSizeLimit limit(4000);
+    e.SavePicture();
+  }
+  EXPECT_TRUE(saved_.empty());
+  EXPECT_TRUE(FolderEntries().empty()) << "partial or reserved file left behind";
+  EXPECT_EQ(messages_.Beeps, 1);
+  ASSERT_EQ(messages_.Errors.size(), 1u);
+  const char* extension = GetParam() == AutoSaveKind::Bitmap ? ".bmp" : ".jpg";
+  EXPECT_NE(messages_.Errors[0].find((folder_ / "202403081530").string() + extension), std::string::npos)
+      << messages_.Errors[0];
+  EXPECT_EQ(e.State.LineCount, 600);
+  EXPECT_TRUE(StoreHoldsReceivedLines(600));
+  EXPECT_EQ(e.State.AutoSaveArmed, 0);
+  EXPECT_FALSE(e.Controls[Button::SpeedButton3].Down);
+  EXPECT_EQ(e.State.Busy, 0);
+  EXPECT_FALSE(progress_.Open);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AutoSavePictureFailure, ::testing::Values(AutoSaveKind::Bitmap, AutoSaveKind::Jpeg));
 
 TEST(DateTimeName, IsTheLocalMinuteAsTwelveDigits) {
   for (int attempt = 0; attempt < 2; ++attempt) {

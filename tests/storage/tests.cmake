@@ -5,4 +5,7 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/storage/FileChooserTest.cpp
   tests/storage/PrintingTest.cpp
   tests/storage/StorageControlsTest.cpp
+  tests/storage/ExportPictureTest.cpp
+  tests/storage/ImageExportTest.cpp
+  tests/storage/PictureWriterTest.cpp
 )

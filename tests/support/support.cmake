@@ -8,6 +8,7 @@ target_sources(tarnwell_test_support PRIVATE
   tests/support/TestSupport.cpp
   tests/support/FakeSeams.cpp
   tests/support/ResampleCheck.cpp
+  tests/support/ImageReadBack.cpp
   tests/support/SpectrumReference.cpp
 )
 target_compile_definitions(tarnwell_test_support PRIVATE TARNWELL_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")

@@ -1,0 +1,73 @@
+#include "storage/ImageExport.h"
+
+#include "picture/Dimensions.h"
+#include "storage/ExportPicture.h"
+
+namespace tarnwell {
+
+namespace {
+
+// Clipboard or file; the reason is filled when the file could not be written.
+bool Deliver(const Bitmap24& bitmap, const ExportDestination& destination, std::string& errorText) {
+  if (destination.Clipboard) {
+    destination.Clipboard(bitmap);
+    return true;
+  }
+  const PictureWriteResult result = WritePictureFile(bitmap, destination.Format, destination.Path);
+  if (!result.Written) errorText = PictureWriteErrorText(destination.Path, result.Reason);
+  return result.Written;
+}
+
+void Report(Seams& seams, const std::string& text) {
+  seams.MessagesSeam->Beep();
+  seams.MessagesSeam->Error(text);
+}
+
+}  // namespace
+
+ExportLock ExportLockOf(ReceiveControls& controls) {
+  return {[&controls] { controls.Lock(LockKind::ReleaseAutomatic, "保存データ処理中..."); },
+          [&controls] { controls.Unlock(UnlockKind::AutoSaveDisabled); }};
+}
+
+ExportResult ExportPicture(ReceiverState& s, ReceivedPicture& picture, const ExportChoice& choice,
+                           const ExportDestination& destination, Seams& seams, const ExportLock& lock) {
+  std::string errorText;
+  if (choice.ExportSize == 0) {
+    // Exactly what is shown, at whatever zoom.
+    if (Deliver(picture.DisplayBitmap, destination, errorText)) return ExportResult::Exported;
+    Report(seams, errorText);
+    return ExportResult::WriteFailed;
+  }
+
+  if (lock.Lock) lock.Lock();
+  s.Busy = 1;
+  if (s.LineCount == 0) s.LineCount = kStoreRows - 1;
+  Progress& progress = *seams.ProgressSeam;
+  progress.Show("保存データ処理中...");
+
+  ExportResult result = ExportResult::Exported;
+  {
+    const Bitmap24 bitmap = BuildExportBitmap(ReceivedLevels(picture), s.LineCount, choice.ExportSize,
+                                              choice.ExportVertical, picture.ColourType, picture.ColourInvert, 100,
+                                              progress);
+    progress.LetEventsThrough();
+    progress.SetText("保存中...");
+    progress.LetEventsThrough();
+    if (bitmap.Width() == 0 || bitmap.Height() == 0) {
+      result = ExportResult::NoColumns;
+      errorText = kExportNoColumns;
+    } else if (!Deliver(bitmap, destination, errorText)) {
+      result = ExportResult::WriteFailed;
+    }
+    progress.LetEventsThrough();
+  }  // the picture is released here
+
+  progress.Close();
+  if (lock.Unlock) lock.Unlock();
+  s.Busy = 0;
+  if (result != ExportResult::Exported) Report(seams, errorText);
+  return result;
+}
+
+}  // namespace tarnwell
