@@ -27,6 +27,7 @@
 #include "settings/DetailSettingsDialog.h"
 #include "storage/AutoSaveDialog.h"
 #include "storage/ChooserSeam.h"
+#include "storage/ExportDialog.h"
 #include "storage/FileChooserDialog.h"
 #include "storage/Printing.h"
 #include "storage/QtPrinter.h"
@@ -297,8 +298,13 @@ void TForm1::ConnectControls(const MainWindowOptions& options) {
     qtPrinter_ = std::make_unique<QtPrinter>(this, *messages_);
     printer_ = qtPrinter_.get();
   }
-  onClick(Button::Button7, [this, &e] { PrintReceivedPicture(e.Picture, *printer_, e.Window, PrintLockOf(e.Controls)); });
+  e.Storage.PrinterSeam = printer_;
+  form6_ = new TForm6(e.Storage.ExportFields, this, image1_);
+  e.Storage.ChooseExport = [this](bool upright) { return form6_->Choose(upright); };
+  e.Storage.PutOnClipboard = PutPictureOnClipboard;
   StorageControls* storage = &Engine().Storage;
+  onClick(Button::Button6, [storage] { storage->Button6Click(); });
+  onClick(Button::Button7, [storage] { storage->Button7Click(); });
   onClick(Button::Button4, [storage] { storage->Button4Click(); });
   onClick(Button::Button5, [storage] { storage->Button5Click(); });
   onClick(Button::Button9, [this] { OpenDetailSettings(); });

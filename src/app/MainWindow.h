@@ -35,6 +35,7 @@ class Printer;
 class TForm3;
 class TForm4;
 class TForm5;
+class TForm6;
 class TForm8;
 class TForm9;
 
@@ -138,6 +139,7 @@ class TForm1 : public QWidget {
   TForm4* detailDialog_ = nullptr;
   TForm5* form5_ = nullptr;
   TForm3* form3_ = nullptr;
+  TForm6* form6_ = nullptr;
   TForm8* form8_ = nullptr;
   std::unique_ptr<Printer> qtPrinter_;
   Printer* printer_ = nullptr;

@@ -56,6 +56,28 @@ void StorageControls::Button5Click() {
   SaveFile(chosen->Path);
 }
 
+void StorageControls::Button6Click() {
+  if (controls_.Busy() || !ChooseExport) return;
+  if (!ChooseExport(picture_.UprightView)) return;
+  ExportDestination destination;
+  if (ExportFields.ExportToClipboard) {
+    destination.Clipboard = PutOnClipboard;
+  } else {
+    if (!ChooseFile) return;
+    const std::optional<ChosenFile> chosen = ChooseFile(true, false);
+    if (!chosen) return;
+    // The selected filter entry decides the kind, whatever the extension.
+    destination.Path = chosen->Path;
+    destination.Format = chosen->FilterIndex == 0 ? PictureFormat::Bmp : PictureFormat::Jpeg;
+  }
+  ExportPicture(s_, picture_, ExportFields, destination, seams_, ExportLockOf(controls_));
+}
+
+void StorageControls::Button7Click() {
+  if (controls_.Busy() || PrinterSeam == nullptr) return;
+  PrintReceivedPicture(picture_, *PrinterSeam, seams_, PrintLockOf(controls_));
+}
+
 bool StorageControls::SaveFile(const std::string& path) {
   std::string tempPath;
   FilePtr file = CreateBeside(path, tempPath);

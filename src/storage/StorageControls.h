@@ -1,8 +1,9 @@
 #pragma once
-// The data-file buttons as engine logic: "データ保存" writes the line store
+// The storage buttons as engine logic: "データ保存" writes the line store
 // to a file the operator chooses, "データ読込" replaces the picture with a
-// file's contents and redraws it. Both run under the window lock of the
-// receive controls. A file that cannot be written or read changes nothing
+// file's contents and redraws it, "画像保存" exports a picture to a file or
+// the clipboard, "印刷" prints it. Long operations run under the window lock
+// of the receive controls. A file that cannot be written or read changes nothing
 // on screen or in the store, and never leaves a partial file behind.
 // Main thread only.
 
@@ -12,8 +13,11 @@
 
 #include "display/ReceiveControls.h"
 #include "display/ReceivedPicture.h"
+#include "picture/Bitmap24.h"
 #include "picture/Seams.h"
 #include "reception/ReceiverState.h"
+#include "storage/ImageExport.h"
+#include "storage/Printing.h"
 
 namespace tarnwell {
 
@@ -34,6 +38,8 @@ class StorageControls {
 
   void Button5Click();  // save
   void Button4Click();  // load
+  void Button6Click();  // picture export
+  void Button7Click();  // print
 
   // Writes the store to `path` (replacing it only once the whole file is
   // written). False, after the warning and message, when it could not be.
@@ -47,6 +53,14 @@ class StorageControls {
   // Redraws the whole store into the display bitmap, the progress bar
   // running from 50 to 100.
   std::function<void()> RedrawWholePicture;
+  // The export options dialog: true when accepted; it edits ExportFields.
+  std::function<bool(bool uprightView)> ChooseExport;
+  // Puts a picture on the clipboard.
+  std::function<void(const Bitmap24&)> PutOnClipboard;
+  // The printer with its dialog; set by the window layer.
+  Printer* PrinterSeam = nullptr;
+  // The export choice, kept between uses.
+  ExportChoice ExportFields;
 
  private:
   void Fail(const char* message);
