@@ -53,7 +53,7 @@ class StorageControlsTest : public ::testing::Test {
     e_.Storage.ChooseFile = [this](bool save, bool data) -> std::optional<ChosenFile> {
       requests_.push_back({save, data});
       if (chosen_.empty()) return std::nullopt;
-      return ChosenFile{chosen_, 0};
+      return ChosenFile{chosen_, chosenFilter_};
     };
     e_.Storage.RedrawWholePicture = [this] { ++redraws_; };
   }
@@ -102,6 +102,7 @@ class StorageControlsTest : public ::testing::Test {
   test::FakeProgress progress_;
   test::FakeMessages messages_;
   std::string chosen_;
+  int chosenFilter_ = 0;
   std::vector<std::pair<bool, bool>> requests_;
   int redraws_ = 0;
 };
@@ -393,6 +394,70 @@ TEST_F(StorageControlsTest, SaveReplacesAnExistingFileAndKeepsItsMode) {
   const auto perms = fs::status(target).permissions();
   EXPECT_NE(perms & fs::perms::owner_read, fs::perms::none);
   EXPECT_NE(perms & fs::perms::group_read, fs::perms::none) << "saved file must not be private";
+}
+
+}  // namespace
+}  // namespace tarnwell
+
+namespace tarnwell {
+namespace {
+
+class ExportButton : public StorageControlsTest {
+ protected:
+  void SetUp() override {
+    StorageControlsTest::SetUp();
+    e_.Storage.ChooseExport = [this](bool upright) {
+      askedUpright_.push_back(upright);
+      e_.Storage.ExportFields = answer_;
+      return accept_;
+    };
+    e_.Storage.PutOnClipboard = [this](const Bitmap24& b) { clipboard_.push_back({b.Width(), b.Height()}); };
+  }
+  ExportChoice answer_;
+  bool accept_ = true;
+  std::vector<bool> askedUpright_;
+  std::vector<std::pair<int, int>> clipboard_;
+};
+
+TEST_F(ExportButton, FilterEntryDecidesTheKindWhateverTheName) {
+  Receive(600);
+  answer_.ExportSize = 1;
+  chosen_ = (folder_ / "chart.bmp").string();
+  chosenFilter_ = 1;  // JPEG
+  e_.Storage.Button6Click();
+  const Bytes file = ReadAll(chosen_);
+  ASSERT_GE(file.size(), 4u);
+  EXPECT_EQ(file[0], 0xFF);
+  EXPECT_EQ(file[1], 0xD8);
+  EXPECT_EQ(requests_, (std::vector<std::pair<bool, bool>>{{true, false}}));
+  EXPECT_TRUE(messages_.Errors.empty());
+  ExpectUnlocked(false);
+}
+
+TEST_F(ExportButton, ClipboardNeedsNoFileAndAnEmptyCountMeansTheWholeStore) {
+  Receive(0);
+  e_.Picture.UprightView = true;
+  answer_.ExportSize = 1;
+  answer_.ExportToClipboard = true;
+  e_.Storage.Button6Click();
+  EXPECT_EQ(askedUpright_, std::vector<bool>{true});
+  EXPECT_TRUE(requests_.empty());
+  EXPECT_EQ(clipboard_, (std::vector<std::pair<int, int>>{{760, 500}}));
+  EXPECT_EQ(e_.State.LineCount, 2279);
+}
+
+TEST_F(ExportButton, CancelledDialogsChangeNothing) {
+  Receive(600);
+  accept_ = false;
+  e_.Storage.Button6Click();
+  accept_ = true;
+  answer_.ExportSize = 2;
+  chosen_.clear();  // the file chooser cancelled
+  e_.Storage.Button6Click();
+  EXPECT_TRUE(fs::is_empty(folder_));
+  EXPECT_EQ(progress_.Shows, 0);
+  EXPECT_TRUE(clipboard_.empty());
+  EXPECT_EQ(e_.State.LineCount, 600);
 }
 
 }  // namespace
