@@ -24,6 +24,7 @@ endforeach()
 # Printing to a private CUPS server with a PDF queue; the script checks the page.
 add_executable(tarnwell_print_e2e tests/e2e/PrintTool.cpp)
 target_link_libraries(tarnwell_print_e2e PRIVATE tarnwell_ui)
+target_include_directories(tarnwell_print_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_test(NAME e2e_cups_print
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/cups_print_test.sh $<TARGET_FILE:tarnwell_print_e2e>)
 set_tests_properties(e2e_cups_print PROPERTIES LABELS e2e TIMEOUT 180 SKIP_RETURN_CODE 77)
