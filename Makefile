@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thin wrappers over scripts/setup and CMake.
 BUILD ?= build
 ASAN_BUILD ?= build-asan

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of re-blocking sound-server pieces into capture buffers, reader
 // included. A buffer's processing pass costs about 120 us; this must not
 // show next to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One processing pass of the reception chain (demodulator, control tones,
 // line assembly at 120 rpm) on a fax-like recording, optimised against the
 // plain reference, and the demodulator alone. Time per 0.1 s buffer.

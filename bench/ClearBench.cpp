@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of clearing the picture (store, work plane and display) with the
 // progress seam letting events through after every row, as the window does.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading a full store by hand (2279 lines, 3.4 MB), the load
 // including the whole-picture redraw, with the progress seam asked to let
 // events through as often as the window would be.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding speed: a generated ten-minute transmission decoded in-process by
 // the command-line decoder's own code, data file written included, signal
 // generation excluded. Target: under 1.5 s per ten minutes.

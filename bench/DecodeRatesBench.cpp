@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding recordings as people have them: a ten-minute transmission as a
 // 22050 Hz mono WAV and as 44.1 and 48 kHz stereo copies (made with sox),
 // read, converted and decoded by the command-line decoder's own code; the

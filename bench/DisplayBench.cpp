@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the display work inside one processing pass: painting a display
 // column (the hand-over of the third line of a column) and one spectrum
 // monitor update, with the step-by-step monitor update as the yardstick.

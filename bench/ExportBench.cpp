@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of a picture export: building the picture from the whole store at each
 // size and orientation (with the pixel-by-pixel way as the yardstick), and
 // writing the full-size picture as BMP, JPEG and PNG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of painting the 1500 x 2280 print picture (target: under 60 ms), with
 // events let through after every line as the window does, beside the
 // straightforward version that works out every pixel's colour on its own.

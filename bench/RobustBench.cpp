@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The robust reception mode's pass per 0.1 s buffer beside the standard one,
 // on the same fax-like recording (phasing, then picture lines with a sync bar
 // and a small clock offset): demodulator, control tones, line assembly.

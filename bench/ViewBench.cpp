@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the picture view operations on a full store: the redraw at each
 // zoom level, with the progress seam counting its event passes.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Benchmark sources.
 target_sources(tarnwell_bench PRIVATE bench/ChainBench.cpp)
 target_sources(tarnwell_bench PRIVATE bench/CaptureCycleBench.cpp)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `make install` and the package put where: the two programs, the desktop
 # entry with its icon and file type, the manual pages and the documents.
 # Icons and manual pages are rendered from their sources in packaging/.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `make package` writes tarnwell_<version>_<arch>.deb into
 # the build folder. Library dependencies come from the binaries (shlibdeps);
 # what the program loads at run time without linking it is listed by hand.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders one installed file at build time, run with cmake -P:
 #   MODE=man   INPUT=x.1.scd OUTPUT=x.1.gz  (scdoc, then gzip)
 #   MODE=gzip  INPUT=file    OUTPUT=file.gz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Decodes a list of recordings on several threads at once: one recording per
 // thread, each with its own receiver. What is printed about a recording (its

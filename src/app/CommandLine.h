@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command-line options: a received-data file to open, a
 // recording instead of the sound card, its pace, a dump of every processed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwell-decode: decodes radio-fax recordings into received-data files,
 // as fast as the machine allows, several at once; or live audio from
 // standard input. One fresh receiver per recording.

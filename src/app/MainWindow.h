@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the receiver's controls laid out, connected to the
 // engine's handlers, and the engine's state (buttons, lamps, bitmaps) shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The running receiver behind the main window: it owns the ReceptionEngine,
 // the capture device (the cycle of buffers and the audio source feeding it)

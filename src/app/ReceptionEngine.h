@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole receiver without windows: every subsystem put together. It owns
 // the reception state and settings, the received picture, the spectrum

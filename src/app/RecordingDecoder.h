@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Decodes one recording with a fresh ReceptionEngine: feeds it buffers of
 // 2205 samples, lets the control signals (or a manual sweep) delimit the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sources of the command-line decoder.
 target_sources(tarnwell-decode PRIVATE
   src/app/DecodeMain.cpp

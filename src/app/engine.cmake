@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The receiver's composition: every subsystem put together, without windows;
 # the version text both programs print.
 target_sources(tarnwell_engine PRIVATE

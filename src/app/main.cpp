@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: parses the options, creates the main window and then the
 // progress window, and runs the event loop until the main window closes.
 

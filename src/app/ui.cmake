@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window and the controller of the capture device and settings.
 target_sources(tarnwell_ui PRIVATE
   src/app/MainWindow.cpp

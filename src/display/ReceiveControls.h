@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receive controls as state: the shown state (down/up) and the enabled
 // state of every command button, and the handlers of the sweep, clear,

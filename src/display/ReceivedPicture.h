@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one owner of the received picture: the line store with its work plane,
 // the sweep display's bitmap, the colour settings and view state that every

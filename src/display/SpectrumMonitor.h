@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spectrum and waterfall monitor: a 4096-point transform of the band-passed
 // input each buffer, five traces and a 76-row waterfall in SpectrumBitmap

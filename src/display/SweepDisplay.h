@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sweep display: stores each finished line in the LineStore, gathers three
 // lines per display column, paints the column through the palette, draws and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A 24-bit picture, rows from the top, three bytes per pixel in the order
 // blue, green, red; each row padded to a multiple of four bytes. The window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows a Bitmap24 as it stands, through a QImage over the same bytes (no
 // copy), and reports mouse presses and releases. Main thread only; pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sizes that the whole program shares: the line store, the sweep display and
 // the spectrum monitor's picture.

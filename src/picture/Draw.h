@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pen lines into a Bitmap24, clipped. A line covers its start point and stops
 // one step short of its end point; a dotted line sets every other of those

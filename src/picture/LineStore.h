@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The received picture at full resolution: 2280 rows of 1500 levels (row =
 // received line, byte 0 = line start), and the work plane of the same shape

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one seam for modal questions, error boxes and the warning beep. The
 // window layer answers with message boxes; tests answer from a script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Level-to-colour mapping of every painted picture, the waterfall ramp, and
 // the clipped pixel write. Pure functions; main thread.

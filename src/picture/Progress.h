@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress seam of long operations. An operation shows the window with a
 // text, moves the bar at its own step size and lets pending events through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small progress window that long operations show over the main window:
 // a text and a bar of 0..100. Implements the engine's Progress seam and lets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message seam as the user sees it: the warning beep, a modal error box
 // with OK, a modal Yes/No question. With TARNWELL_TEST_MESSAGES=1 in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws opaque text into a Bitmap24 with QPainter over the bitmap's own bytes
 // (no copy). Main thread only. Coordinates in bitmap pixels; the font size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window layer as the engine sees it: the progress window, message
 // boxes, text drawing into bitmaps and "show this bitmap now". The defaults

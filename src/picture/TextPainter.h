@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws a text into a Bitmap24. The engine has no font rasteriser of its own:
 // the window layer implements this with the toolkit's painter over the same

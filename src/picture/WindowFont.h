@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fonts of the windows and of text drawn into pictures: the program's own
 // face first, then installed Japanese and Latin faces that stand in for it.

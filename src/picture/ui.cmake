@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Window implementations of the picture seams.
 target_sources(tarnwell_ui PRIVATE
   src/picture/BitmapView.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where capture audio comes from: the sound card (Qt Multimedia) or a
 // recording played in at a chosen pace. A source delivers 22050 Hz mono

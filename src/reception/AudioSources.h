@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes the program's audio sources: the sound card through Qt Multimedia,
 // or a recording played in at a chosen pace. Main thread only (the sources

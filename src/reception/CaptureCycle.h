@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rotation of 32 capture buffers of 2205 samples between an audio source
 // and the reception chain. The source delivers pieces of any size; they are

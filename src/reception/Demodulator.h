@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // FM demodulator: 2205 samples (State.Work, unscaled -32768..32767) become
 // 2205 low-passed levels in State.DemodBuffer (-128 at 1500 Hz, about +123 at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm10, "録音デバイス変更": the small notice that stays on screen while the
 // capture device is closed and opened again. GUI thread only; pixels.

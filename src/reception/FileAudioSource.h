@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recording as an audio source: read as 22050 Hz mono int16 and delivered
 // into the CaptureCycle at `speed` times real time, paced by a main-thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm9, "入力デバイスの選択": lists the capture devices, switches the running
 // capture to the chosen one (WaveDeviceIndex: 0 the standard input, n the

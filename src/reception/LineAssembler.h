@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line assembler and phasing: compacts each buffer of levels to 800 points,
 // gathers 4000-point lines, finds phasing lines and sync bars, tracks the

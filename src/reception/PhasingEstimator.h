@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds phasing lines in the demodulated stream and measures from them the
 // line start, the true line period and the black and white levels. A phasing

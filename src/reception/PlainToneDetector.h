@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hears start and stop signals sent as plain audio tones (300 Hz and 450 Hz,
 // give or take 10 Hz) in the raw samples of one capture buffer, before any

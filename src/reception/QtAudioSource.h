@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound card as an audio source: Qt Multimedia in pull mode, 22050 Hz
 // mono int16, re-blocked into the CaptureCycle. Main thread only; Qt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record of the reception chain and of the receive-control flags and
 // counters that several subsystems share. One instance per receiver; it is

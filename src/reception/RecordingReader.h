@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a recording (WAV, FLAC, Ogg, ... through libsndfile) of any sample
 // rate and channel count as 22050 Hz mono 16-bit samples: channels mixed to

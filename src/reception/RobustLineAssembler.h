@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line assembly of the robust reception mode. Keeps the demodulated levels
 // of the last seconds and cuts lines from them on a grid of line starts that

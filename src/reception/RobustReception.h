@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The robust reception mode in one piece: the tone detector that hears start
 // and stop in both forms and the line assembler that measures line start and

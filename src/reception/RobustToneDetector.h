@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start and stop signals for the robust reception mode, heard in both forms:
 // the 300/450 Hz black/white swing of the sub-carrier, and a plain 300/450 Hz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The demodulated levels of the last few seconds, addressed by their sample
 // number since the receiver started (22050 per second). Sized once; pushing

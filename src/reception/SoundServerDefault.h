@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asks the PulseAudio (or PipeWire-Pulse) server which source is its default
 // input. Plain C++ over libpulse; any thread, blocks the caller for at most

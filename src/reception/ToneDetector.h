@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Control-tone detector: measures the 300 Hz start and 450 Hz stop swings in
 // each buffer of demodulated levels, counts consecutive buffers, sets Panel8

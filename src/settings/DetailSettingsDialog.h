@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm4, "詳細設定": edits the six sync and tone values of the reception
 // settings and the robust reception switch in place, each change written at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small INI document: "[Section]" lines followed by "Key=Value" lines.
 // Names match without regard to ASCII case and the first match wins; values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file: fourteen values kept between runs in a small INI file,
 // read once at start-up and written once at shutdown. Plain C++, callable

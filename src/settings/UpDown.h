@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pair of small arrow buttons that step a bounded integer position by one,
 // without wrapping; holding a button repeats. Emits Click on every press,

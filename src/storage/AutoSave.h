@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Automatic saving of a finished picture and the clear for the next one.
 // Main thread; called from the processing pass.

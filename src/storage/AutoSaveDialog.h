@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm8, "自動保存の設定": where automatic saving writes, which kind of file,
 // the picture size and whether the sweep restarts at the right edge. It

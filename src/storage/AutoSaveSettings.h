@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state of the auto-save settings dialog (TForm8) without its window:
 // the pending file kind, picture size, folder and restart choice, taken from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the storage code asks the operator for a file: it fills a request,
 // runs the program's file chooser modally and reads the answer. The window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The received-data file (".orv"): magic "OrvFax2", colour type, invert, the
 // line count in base 255, then the lines of 1500 levels. The older generation

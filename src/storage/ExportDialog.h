@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm6, "ビットマップ種類選択": the picture kind and orientation of an
 // export, and whether it goes to the clipboard. The rules live in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds a new 24-bit picture from received levels at one of three scales
 // (one pixel per 3 x 3, 2 x 2 or 1 x 1 levels), as received or turned a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the program's own file chooser (TForm3) without its window:
 // opening in the work folder with the right filter, the name field, the

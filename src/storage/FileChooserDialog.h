@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm3, the program's own file chooser: a drive, folder and file list, the
 // filter list, the name field and OK / Cancel. It shows the FileChooser state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drive, folder, file and filter lists of the file dialogs as Qt widgets,
 // and the link that keeps them showing one FolderLists state. The state and

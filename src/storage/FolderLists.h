@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The linked drive, folder, file and filter lists of the file dialogs, as
 // state: the shown folder, the folder chain and its subfolders, the files of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The operator's picture export (Button6, "画像保存") without the windows:
 // the choices of the options dialog with the copy it keeps between uses, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Picture files of a 24-bit bitmap: Windows BMP (our own code), baseline
 // colour JFIF through libjpeg and PNG through libpng. A file is written whole

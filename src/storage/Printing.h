@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing the whole received picture on one page: the 1500 x 2280 print
 // picture (one stored line per row, line 0 at the top, level 0 at the left)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The printer seam on the real printing system: Qt's print dialog and
 // printer, which hand the page to CUPS when the document ends. The dialog's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The storage buttons as engine logic: "データ保存" writes the line store
 // to a file the operator chooses, "データ読込" replaces the picture with a

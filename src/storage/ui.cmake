@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sources of this subsystem: list each file explicitly.
 target_sources(tarnwell_ui PRIVATE
   src/storage/AutoSaveDialog.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colour processing dialog as state: the pending palette and inversion
 // while the operator chooses, the sample strip drawn from them, and the

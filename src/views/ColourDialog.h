@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm5, "色処理の設定": the palette and inversion choice with a sample
 // strip, over the engine's ColourChoice. Shown modally by Button10; OK writes

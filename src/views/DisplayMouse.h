@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Connects the display's mouse to the view controller: a press and a release
 // on Image1 become Image1MouseDown/Image1MouseUp with the button and the

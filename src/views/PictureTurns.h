@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plane operations behind the upright view and the XY flip: copies
 // between the line store and its work plane, the upright band built from the

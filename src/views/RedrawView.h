@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Repaints the display bitmap from the line store at the picture's zoom level
 // (0: whole store, three to one; 1: two to one; 2: one to one) and origin,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The view controller: the display's mouse (zoom in and out, pan, and the
 // manual sync while receiving without sync), and the view buttons Button8

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # View engine sources: list each file explicitly.
 target_sources(tarnwell_engine PRIVATE
   src/views/ColourChoice.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's options: the accepted forms and the mistakes that must stop
 // the program before any window opens.
 

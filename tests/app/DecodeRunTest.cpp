@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwell-decode as a whole program: several recordings at once (-j) and
 // live audio on standard input, through the built executable.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its controls against the layout, the first activation
 // after a failed start-up, the processing passes driven by a fake audio
 // source, and the wiring of the controls to the engine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The termination signals reach the event loop as Requested, one per signal,
 // and the previous dispositions come back afterwards.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on an unattended station: audio dropped at a full
 // rotation is counted and shown without a box, a failed device is started
 // again every 2 s while the picture stays, and ending on a signal saves the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Engine tests of the command-line decoder's runs (threads, standard input).
 target_sources(tarnwell_engine_tests PRIVATE
   tests/app/DecodeRunTest.cpp

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Window tests of the program: the main window, the option parser.
 tarnwell_add_qtest(tarnwell_main_window_test tests/app/MainWindowTest.cpp)
 # The program's option parser lives with main.cpp, outside the window library.

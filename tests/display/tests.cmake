@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Display engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/display/ReceiveControlsTest.cpp

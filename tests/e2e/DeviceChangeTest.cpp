@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a real sound server: it opens the server's default
 // input, the input device dialog moves the running capture to another input
 // and back while the rest of the reception state stays, and a stored device

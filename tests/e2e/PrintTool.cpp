@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints a known test picture by pressing the main window's "印刷" button:
 // eight bands of 285 lines each, levels 0, 32, ..., 224 from line 0 down, in
 // Monotone, so the page must show eight grey bands getting lighter from top

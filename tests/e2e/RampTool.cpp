@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test tool of the end-to-end capture test: writes the test clip (a ramp of
 // every int16 value from -32768 up, 22050 Hz mono WAV) and checks that a raw
 // int16 capture dump holds that ramp exactly once, whole and in order.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end printing on a real print server: a private cupsd (its own
 # configuration, spool, state and socket under a temporary folder; no system
 # instance touched) with a cups-pdf queue as its default printer. The print

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end tests on the real audio stack.
 add_executable(tarnwell_e2e_ramp tests/e2e/RampTool.cpp)
 # Needs the script's sound server, so it is run by the script only.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end capture on PipeWire, the sound server of current desktops: a
 # private PipeWire with WirePlumber and its PulseAudio service, in a private
 # runtime folder with a private session bus. A 1900 Hz tone played into a

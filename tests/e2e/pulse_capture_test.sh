@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end capture on the real Linux sound stack: a private PulseAudio
 # server with a null sink, its monitor remapped into a default source; a
 # ramp clip played into the sink must reach ProcessBuffer whole, in order,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the received-data file reader over arbitrary bytes. A refused
 // file must leave the store exactly as it was.
 

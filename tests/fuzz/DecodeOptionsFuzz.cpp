@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the decoder's option parser. The input is split at NUL bytes
 // into arguments. A parse that succeeds must give values inside the ranges
 // the decoder relies on; one that fails must say why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the recording reader over arbitrary bytes, through its real
 // path (a file name handed to libsndfile): the bytes live in a memory file.
 // Opening either fails with a message or yields samples until the end.

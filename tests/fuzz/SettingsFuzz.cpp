@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the settings-file loader over arbitrary text. Whatever it
 // reads, the values it keeps must be writable and read back unchanged.
 

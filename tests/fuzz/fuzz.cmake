@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # libFuzzer targets over the program's parsers (a build of its own with clang
 # and TARNWELL_FUZZ=ON). Each is also a CTest entry that runs it briefly over
 # its seed corpus and the inputs that once crashed it.

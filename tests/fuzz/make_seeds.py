@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpora of the fuzz targets into tests/fuzz/corpus: small
 files of every kind the readers meet, good and damaged. Inputs that once
 crashed a reader are kept there too (named crash-*); this script leaves them

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one libFuzzer target for SECONDS over its seed corpus (the inputs kept
 # in the repository, crashes included) and a growing work corpus; a finding
 # fails and names the input, which libFuzzer writes beside the work corpus.

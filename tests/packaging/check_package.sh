@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build folder and checks it as a user
 # would meet it. One step per run, so that each is its own test:
 #   check_package.sh build     BUILD_DIR VERSION

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: built once, then checked for its contents, by lintian,
 # and unpacked and run. The checks need the package the first test builds.
 set(tarnwellPackageCheck bash ${CMAKE_SOURCE_DIR}/tests/packaging/check_package.sh)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message seam in scripted runs: every text reaches stderr as
 // "MESSAGE: <text>" and is answered at once, OK or Yes, without a box.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window: where it appears over the main window, what Show,
 // Step, SetText and Close do, and how often it really lets events through.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text drawn into a Bitmap24 through the toolkit: opaque cell, two colours
 // only, written into the bitmap's own bytes and clipped at its edges.
 

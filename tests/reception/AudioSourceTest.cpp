@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two audio sources against a real CaptureCycle: the recording source's
 // order, silence, pacing and failures; the device source's index mapping
 // (needs a sound server; the end-to-end test runs this program with one).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder's picture output: one generated recording decoded into every
 // format, each file read back by an independent reader and compared with the
 // picture built from the received-data file of the same recording.

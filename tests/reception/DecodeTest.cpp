@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line decoder end to end: generated fax audio (and the shared
 // recording) in, data files out, through the built tarnwell-decode program.
 

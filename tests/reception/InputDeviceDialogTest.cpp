@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input device dialog with a fake list of two devices and fake device,
 // program and clock edges: rows, marks, the switch sequence, cancel, and the
 // volume-control button.

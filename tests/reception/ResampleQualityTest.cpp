@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings at other rates: a 44.1 or 48 kHz stereo copy of a recording
 // (made with sox, as people make them) must give the picture the 22050 Hz
 // original gives, level for level and with the line start in place, also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The robust reception mode: control signals heard as swings or plain tones
 // (and nothing else), line start and period measured from phasing lines or
 // bars, levels from phasing; judged on whole transmissions by the picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The detail settings dialog on the offscreen platform: what it shows for
 // stored values, and that every arrow and entry writes its own field at once.
 #include <QCheckBox>

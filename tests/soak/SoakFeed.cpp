@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feed of the soak test: streams hours of a generated fax schedule to
 // standard output as raw 22050 Hz 16-bit mono samples, as fast as the reader
 // takes them: gaps of noise, then a picture with start and stop signals,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak of live decoding from a pipe: `make soak` runs 24 hours of schedule,
 # the test below 30 minutes.
 add_executable(tarnwell_soak_feed tests/soak/SoakFeed.cpp)

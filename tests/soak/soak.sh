@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak test of live decoding: HOURS of generated fax schedule streamed
 # through a pipe into `tarnwell-decode -` as fast as it decodes. Every
 # transmitted picture must be written, and the decoder's resident memory at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture export dialog on the offscreen platform: what it shows, that
 // clicks move the pending choice and OK alone writes the fields, and that the
 // clipboard receives the picture.

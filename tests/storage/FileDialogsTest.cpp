@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file chooser (TForm3) and the auto-save settings dialog (TForm8) on the
 // offscreen platform: control places, captions, typing a name and Enter, the
 // lists, double click, the questions, cancel, and the settings they leave.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading by hand: the file bytes for the count's edge cases, the
 // state a load leaves, both file generations, refused and broken files, the
 // chooser cancelled, and saves that fail part-way.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Test sources of this subsystem.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/storage/AutoSaveTest.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small FM signal synthesis for the reception-chain tests and benchmarks:
 // a phase-continuous oscillator and two ready-made recordings. Any thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Feeds audio through a whole receiver, in process, as an operator would run
 // it: automatic control armed (the control signals start and stop the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file chooser for engine tests: each run opens the real chooser rules and
 // plays one scripted step (pick a folder, a filter entry and a name, or

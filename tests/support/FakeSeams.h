@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Seams for engine tests: a message box that answers from a script and
 // records the questions, a text painter that records its calls and fills the

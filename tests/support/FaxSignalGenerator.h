@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Synthetic facsimile audio for tests and benchmarks: a greyscale picture sent
 // as 22050 Hz, 16-bit mono samples with start signal, phasing lines, sync bars

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a picture file back with ImageMagick, a reader independent of ours:
 // its size, its format name and its pixels as red, green, blue bytes.

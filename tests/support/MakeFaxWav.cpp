@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwell-make-fax-wav: writes a generated fax transmission of the test chart
 // as a WAV, for trying the decoder by hand and for measuring it.
 //   tarnwell-make-fax-wav OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P] [--image FILE.pgm]

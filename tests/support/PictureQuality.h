@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How well a received picture matches the picture that was sent: Pearson
 // correlation of the stored levels against the source image after the best

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwell-quality: how straight and how faithful the received pictures are,
 // today's chain beside the robust reception mode. Decodes the shared
 // recording (when ../shared is there) and generated transmissions, and prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reception chain written the plain way: shifting delay lines, one output
 // at a time, libm's atan2, every loop as the algorithm states it. It is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compares what the receiver makes of two versions of one recording (say the
 // 22050 Hz original and a 48 kHz stereo copy): the first picture's stored

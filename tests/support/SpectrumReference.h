@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spectrum monitor's update written out step by step, with nothing left
 // out: levels of all 4096 bins, the reordering swap, the whole bitmap filled,

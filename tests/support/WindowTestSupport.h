@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fakes for window tests: an audio source driven by the test and a message
 // seam that records what it was asked. Main thread only.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A two-folder circle and a clean one-way tree: the checker must fail on the
 # first, name both folders, and pass the second.
 set -u

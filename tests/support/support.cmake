@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Test support sources.
 target_sources(tarnwell_test_support PRIVATE
   tests/support/ChainTestSignal.cpp

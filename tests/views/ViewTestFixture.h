@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A receiver without windows with the view controller on top, a picture of
 // distinct levels and seams that record what the operator would see.

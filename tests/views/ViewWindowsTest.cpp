@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view windows on the offscreen platform: TForm5 with real clicks on its
 // controls, Button10 through the modal dialog, and real mouse presses and
 // releases on a display image connected to the view controller.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # View engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/views/ColourTest.cpp
