@@ -33,9 +33,9 @@ void PrintError(const QString& text) {
 // thread for SECONDS, AT seconds after the capture device opened, the way a
 // slow printer driver or file system would. Unset, nothing happens.
 void ScheduleTestStalls(QObject* context) {
-  const QString spec = qEnvironmentVariable("TARNWELL_TEST_STALL");
-  if (spec.isEmpty()) return;
-  for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
+  const QString stalls = qEnvironmentVariable("TARNWELL_TEST_STALL");
+  if (stalls.isEmpty()) return;
+  for (const QString& item : stalls.split(u',', Qt::SkipEmptyParts)) {
     const QStringList parts = item.split(u':');
     bool atOk = false, lengthOk = false;
     const double at = parts.value(0).toDouble(&atOk);

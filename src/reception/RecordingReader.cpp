@@ -283,16 +283,16 @@ bool RecordingReader::Start(std::unique_ptr<Impl> impl, const std::string& label
   }
   impl->mono.resize(block);
   if (impl->info.samplerate != kOutputRateHz) {
-    soxr_quality_spec_t spec = soxr_quality_spec(Recipe(quality.Kind), SOXR_LINEAR_PHASE);
+    soxr_quality_spec_t filter = soxr_quality_spec(Recipe(quality.Kind), SOXR_LINEAR_PHASE);
     if (quality.PassbandEnd > 0.0) {
-      spec.passband_end = quality.PassbandEnd;
-      spec.stopband_begin = quality.StopbandBegin;
+      filter.passband_end = quality.PassbandEnd;
+      filter.stopband_begin = quality.StopbandBegin;
     }
     // One file is converted on one core; several files use the others.
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_error_t soxrError = nullptr;
-    impl->resampler = soxr_create(impl->info.samplerate, kOutputRateHz, 1, &soxrError, &io, &spec, &runtime);
+    impl->resampler = soxr_create(impl->info.samplerate, kOutputRateHz, 1, &soxrError, &io, &filter, &runtime);
     if (impl->resampler == nullptr) {
       error = "Cannot convert the sample rate of " + (impl->stream ? label : "\"" + label + "\"") + ": " +
               (soxrError ? soxrError : "unknown reason") + ".";

@@ -5,7 +5,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QFile>
 #include <QFrame>
@@ -19,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -121,6 +125,7 @@ class MainWindowTest : public QObject {
   void dataFileNamedAtStartIsLoaded_data();
   void dataFileNamedAtStartIsLoaded();
   void saveAndLoadThroughTheFileChooser();
+  void exportThroughTheDialogs();
 };
 
 void MainWindowTest::layout_data() {
@@ -690,6 +695,67 @@ void MainWindowTest::saveAndLoadThroughTheFileChooser() {
   const Rgb empty = PaletteColor(0, 3, false);
   QCOMPARE(shot.pixelColor(700, 10), QColor(empty.r, empty.g, empty.b));
   QVERIFY(h.Find<QPushButton>("SpeedButton3")->isEnabled());
+}
+
+// Answers the export options dialog: picks `size` (its radio button name) and
+// the clipboard box, then OK; the file chooser, when it follows, gets the
+// filter entry and the name.
+static void AnswerExport(const char* sizeButton, bool clipboard, int filter, const QString& name) {
+  QTimer::singleShot(50, [=] {
+    QWidget* form6 = QApplication::activeModalWidget();
+    QVERIFY(form6 != nullptr);
+    QCOMPARE(form6->windowTitle(), QStringLiteral("ビットマップ種類選択"));
+    form6->findChild<QRadioButton*>(QString::fromLatin1(sizeButton))->click();
+    auto* box = form6->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+    if (box->isChecked() != clipboard) box->click();
+    if (!clipboard) {
+      QTimer::singleShot(100, [=] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        QVERIFY(chooser != nullptr && chooser != form6);
+        auto* filters = chooser->findChild<QComboBox*>(QStringLiteral("FilterComboBox1"));
+        filters->setCurrentIndex(filter);
+        emit filters->activated(filter);  // as the operator's pick
+        auto* edit1 = chooser->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QTest::keyClicks(edit1, name);
+        QTest::keyClick(edit1, Qt::Key_Return);
+      });
+    }
+    form6->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  });
+}
+
+void MainWindowTest::exportThroughTheDialogs() {
+  Harness::realChooser = true;
+  Harness h;
+  Harness::realChooser = false;
+  QTemporaryDir folder;
+  TForm2 progress(h.window.get());
+  h.window->SetProgressWindow(&progress);
+  h.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+  ReceptionEngine& e = h.Engine();
+  e.AutoSave.WorkFolder = folder.path().toStdString();
+  for (int r = 0; r < 900; ++r) std::memset(e.Picture.Store.Row(r), r < 450 ? 30 : 220, 1500);
+  e.State.LineCount = 900;
+  e.State.PictureLoaded = 1;
+
+  // 1140 x 750 kind as JPEG: 900 lines give 450 columns.
+  AnswerExport("RadioButton5", false, 1, QStringLiteral("chart"));
+  QTest::mouseClick(h.Find<QPushButton>("Button6"), Qt::LeftButton);
+  const QString path = folder.filePath(QStringLiteral("chart.jpg"));
+  QVERIFY2(QFile::exists(path), qPrintable(h.messages.errors.join(';')));
+  const QImage jpeg(path);
+  QCOMPARE(jpeg.size(), QSize(450, 750));
+  QVERIFY(qGray(jpeg.pixel(10, 300)) < 60);
+  QVERIFY(qGray(jpeg.pixel(440, 300)) > 190);
+  QCOMPARE(e.State.Busy, 0);
+  QVERIFY(h.Find<QPushButton>("Button6")->isEnabled());
+
+  // The display image as shown, to the clipboard.
+  AnswerExport("RadioButton3", true, 0, QString());
+  QTest::mouseClick(h.Find<QPushButton>("Button6"), Qt::LeftButton);
+  QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(760, 500));
+  QVERIFY(h.messages.errors.isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)
