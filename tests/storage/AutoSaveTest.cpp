@@ -20,6 +20,9 @@
 #include "picture/Palette.h"
 #include "storage/DataFile.h"
 #include "support/ImageReadBack.h"
+#include "support/FileSizeLimit.h"
+
+using tarnwell::test::FileSizeLimit;
 
 namespace tarnwell {
 namespace {
@@ -204,26 +207,6 @@ TEST_F(AutoSaveTest, EmptyWorkFolderMeansTheCurrentFolder) {
   EXPECT_EQ(saved_[0].first, "202403081530.orv");
   EXPECT_TRUE(fs::exists(folder_ / "202403081530.orv"));
 }
-
-// Makes writes beyond `bytes` fail for the current process while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 enum class FailureKind { MissingFolder, FolderIsAFile, WriteFails };
 

@@ -16,6 +16,9 @@
 #include <jpeglib.h>
 
 #include "support/ImageReadBack.h"
+#include "support/FileSizeLimit.h"
+
+using tarnwell::test::FileSizeLimit;
 
 namespace tarnwell {
 namespace {
@@ -164,27 +167,6 @@ TEST(JpegWriter, BaselineColourJfif) {
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(sof0), std::end(sof0)), bytes.end());
   fs::remove_all(folder);
 }
-
-// Makes writes beyond `bytes` fail for this process while it lives: a full
-// disk as the program meets it.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 class PictureWriteFailure : public ::testing::TestWithParam<PictureFormat> {};
 

@@ -20,6 +20,9 @@
 #include "app/ReceptionEngine.h"
 #include "picture/Palette.h"
 #include "support/FakeSeams.h"
+#include "support/FileSizeLimit.h"
+
+using tarnwell::test::FileSizeLimit;
 
 namespace tarnwell {
 namespace {
@@ -338,26 +341,6 @@ TEST_F(StorageControlsTest, CancelledChooserChangesNothing) {
   EXPECT_TRUE(messages_.Errors.empty());
   EXPECT_TRUE(fs::is_empty(folder_));
 }
-
-// Disk space that runs out after `bytes` bytes of any one file.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(StorageControlsTest, FullDiskKeepsTheOldFileAndThePicture) {
   Receive(300);
