@@ -5,18 +5,12 @@
 
 #include <memory>
 
+#include "CountingProgress.h"
 #include "picture/Progress.h"
 #include "app/ReceptionEngine.h"
 
 namespace tarnwell {
 namespace {
-
-// Counts the calls a window would turn into event passes.
-class CountingProgress : public SilentProgress {
- public:
-  void LetEventsThrough() override { ++calls; }
-  long calls = 0;
-};
 
 void BM_ClearPictureWithWorkPlane(benchmark::State& state) {
   auto engine = std::make_unique<ReceptionEngine>();

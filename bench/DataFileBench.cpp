@@ -9,17 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "CountingProgress.h"
 #include "app/ReceptionEngine.h"
 #include "picture/Progress.h"
 
 namespace tarnwell {
 namespace {
-
-class CountingProgress : public SilentProgress {
- public:
-  void LetEventsThrough() override { ++calls; }
-  long calls = 0;
-};
 
 std::unique_ptr<ReceptionEngine> FullPicture(CountingProgress& progress) {
   auto e = std::make_unique<ReceptionEngine>();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CountingProgress.h"
 #include "picture/Dimensions.h"
 #include "picture/Palette.h"
 #include "picture/Progress.h"
@@ -18,13 +19,6 @@
 
 namespace tarnwell {
 namespace {
-
-// Counts the calls a window would turn into event passes.
-class CountingProgress : public SilentProgress {
- public:
-  void LetEventsThrough() override { ++calls; }
-  long calls = 0;
-};
 
 const std::vector<std::uint8_t>& Plane() {
   static const std::vector<std::uint8_t> plane = [] {

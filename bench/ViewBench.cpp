@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "CountingProgress.h"
 #include "display/ReceivedPicture.h"
 #include "picture/Palette.h"
 #include "picture/Progress.h"
@@ -15,12 +16,6 @@
 
 namespace tarnwell {
 namespace {
-
-class CountingProgress : public SilentProgress {
- public:
-  void LetEventsThrough() override { ++calls; }
-  long calls = 0;
-};
 
 struct Fixture {
   Fixture() : picture(std::make_unique<ReceivedPicture>(state, seams)) {
