@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/DecoderRun.h"
 #include "support/FaxSignalGenerator.h"
 
 namespace tarnwell {
@@ -23,56 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
+using test::Quote;
+using test::RunDecoder;
+using test::RunResult;
+using test::Slurp;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string Command(const std::vector<std::string>& args) {
-  std::string command = Quote(TARNWELL_DECODE_EXE);
-  for (const std::string& a : args) command += ' ' + Quote(a);
-  return command;
-}
-
-// Runs the decoder; `stdinFile` (if not empty) is its standard input.
-RunResult RunDecoder(const std::vector<std::string>& args, const fs::path& scratch, const std::string& stdinFile = "") {
-  std::string command = Command(args);
-  command += " <" + (stdinFile.empty() ? std::string("/dev/null") : Quote(stdinFile));
-  command += " >" + Quote((scratch / "stdout.txt").string()) + " 2>" + Quote((scratch / "stderr.txt").string());
-  RunResult r;
-  const int status = std::system(command.c_str());
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = Slurp(scratch / "stdout.txt");
-  r.Err = Slurp(scratch / "stderr.txt");
-  return r;
-}
-
-fs::path ScratchFolder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("decoderun-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-                     info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  const fs::path folder = fs::path(::testing::TempDir()) / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder / "out");
-  return folder;
-}
+std::string Command(const std::vector<std::string>& args) { return test::DecoderCommand(args); }
+fs::path ScratchFolder() { return test::ScratchFolder("decoderun"); }
 
 // `count` short transmissions one after the other, 22050 Hz mono.
 std::vector<std::int16_t> Transmissions(int count, int rows) {

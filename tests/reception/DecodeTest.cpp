@@ -18,6 +18,7 @@
 
 #include "TarnwellVersion.h"
 #include "storage/DataFile.h"
+#include "support/DecoderRun.h"
 #include "support/FaxSignalGenerator.h"
 #include "support/TestSupport.h"
 
@@ -29,41 +30,8 @@ using test::FaxImage;
 using test::FaxSignal;
 using test::FaxSignalOptions;
 
-struct RunResult {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-RunResult RunDecoder(const std::vector<std::string>& args, const fs::path& scratch) {
-  std::string command = Quote(TARNWELL_DECODE_EXE);
-  for (const std::string& a : args) {
-    command += ' ';
-    command += Quote(a);
-  }
-  const fs::path outFile = scratch / "stdout.txt";
-  const fs::path errFile = scratch / "stderr.txt";
-  command += " >" + Quote(outFile.string()) + " 2>" + Quote(errFile.string());
-  RunResult r;
-  const int status = std::system(command.c_str());
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = Slurp(outFile);
-  r.Err = Slurp(errFile);
-  return r;
-}
+using test::RunDecoder;
+using test::RunResult;
 
 struct PrintedPicture {
   std::string Path;
@@ -86,19 +54,7 @@ std::vector<PrintedPicture> PrintedPictures(const std::string& out) {
   return pictures;
 }
 
-// A fresh, empty folder for one test.
-fs::path ScratchFolder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("decode-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-                     info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  const fs::path folder = fs::path(::testing::TempDir()) / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder / "out");
-  return folder;
-}
+fs::path ScratchFolder() { return test::ScratchFolder("decode"); }
 
 bool LoadPicture(const std::string& path, LineStore& store, PictureHeader& header) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
