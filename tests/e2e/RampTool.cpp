@@ -132,8 +132,10 @@ int CheckTone(const char* path, double hz, double toleranceHz) {
     return 1;
   }
   const double measured = (crossings - 1) / (lastCrossing - firstCrossing) * kRateHz;
-  std::printf("tone: %.3f Hz over %.3f s from %.3f s into the capture (played %.3f Hz over %.3f s)\n", measured,
-              seconds, static_cast<double>(first) / kRateHz, hz, kToneSeconds);
+  std::printf("tone: %.3f Hz over %.3f s from %.3f s into the capture, ending %.3f s before its end (played %.3f Hz "
+              "over %.3f s)\n",
+              measured, seconds, static_cast<double>(first) / kRateHz,
+              static_cast<double>(dump.size() - 1 - last) / kRateHz, hz, kToneSeconds);
   if (std::fabs(measured - hz) > toleranceHz) {
     std::printf("FAIL: the tone arrived at %.3f Hz, not %.1f +- %.1f Hz\n", measured, hz, toleranceHz);
     return 1;

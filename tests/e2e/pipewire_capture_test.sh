@@ -11,6 +11,8 @@
 # Usage: pipewire_capture_test.sh PROGRAM RAMP_TOOL
 # Exit 77 (skip) only when pipewire is not installed at all.
 set -u
+# shellcheck source=capture_tail.sh
+source "$(dirname "$0")/capture_tail.sh"
 
 program=$1
 ramptool=$2
@@ -167,7 +169,7 @@ done
 [ "$back" = 1 ] || fail "capture did not resume after PipeWire came back"
 sleep 0.5
 timeout 30 paplay "$work/tone.wav" || fail "paplay failed after the restart"
-sleep 0.5
+wait_dump_past_clip "$work/dump.raw" "$app_pid"
 kill -s TERM "$app_pid"
 wait_exit 15 "after the restart"
 [ "$status" = 0 ] || fail "after the restart the program exited with status $status"

@@ -16,6 +16,8 @@
 # device cases skip without a sound server.
 # Exit 77 (skip) only when pulseaudio is not installed at all.
 set -u
+# shellcheck source=capture_tail.sh
+source "$(dirname "$0")/capture_tail.sh"
 
 program=$1
 ramptool=$2
@@ -330,7 +332,7 @@ done
 [ "$back" = 1 ] || fail "capture did not resume after the sound server came back"
 sleep 0.5
 timeout 30 paplay "$work/ramp.wav" || fail "paplay failed after the server restart"
-sleep 0.5
+wait_dump_past_clip "$work/dump.raw" "$app_pid"
 kill -s TERM "$app_pid"
 wait_exit 15 "after the server restart"
 [ "$status" = 0 ] || fail "after the server restart the program exited with status $status"
