@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -26,6 +28,7 @@
 #include "reception/AudioSources.h"
 #include "reception/InputDeviceDialog.h"
 #include "settings/DetailSettingsDialog.h"
+#include "settings/WindowPlacement.h"
 #include "storage/AutoSaveDialog.h"
 #include "storage/ChooserSeam.h"
 #include "storage/ExportDialog.h"
@@ -113,7 +116,7 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   // The stored settings come before the first look at the window, so the
   // combo boxes and the position show them from the start.
   const StoredSettings stored = controller_->LoadSettings();
-  move(stored.FormX, stored.FormY);
+  PlaceOnScreen(stored.FormX, stored.FormY);
 
   // The bitmaps are shown through views over their own bytes.
   image1_->SetBitmap(&e.Picture.DisplayBitmap);
@@ -138,6 +141,21 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   // The window paints before the device opens, which can take a moment.
   QCoreApplication::processEvents();
   controller_->OpenCaptureDevice();
+}
+
+void TForm1::PlaceOnScreen(int storedX, int storedY) {
+  std::vector<ScreenRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect r = screen->geometry();
+    screens.push_back({r.x(), r.y(), r.width(), r.height()});
+  }
+  ScreenRect primaryArea;
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    const QRect r = primary->availableGeometry();
+    primaryArea = {r.x(), r.y(), r.width(), r.height()};
+  }
+  const WindowPoint at = PlaceMainWindow({storedX, storedY}, width(), height(), screens, primaryArea);
+  move(at.X, at.Y);
 }
 
 TForm1::~TForm1() {

@@ -94,6 +94,8 @@ class TForm1 : public QWidget {
 
  private:
   void BuildControls();
+  // The stored position, or the primary screen when it is on no screen now.
+  void PlaceOnScreen(int storedX, int storedY);
   void ConnectControls(const MainWindowOptions& options);
 
   // Runs a handler unless a long operation is under way, then shows the

@@ -3,4 +3,5 @@
 target_sources(tarnwell_engine PRIVATE
   src/settings/IniText.cpp
   src/settings/SettingsFile.cpp
+  src/settings/WindowPlacement.cpp
 )

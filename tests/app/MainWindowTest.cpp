@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -45,7 +47,7 @@ struct Harness {
   explicit Harness(bool sourceStarts = true, std::string inputPath = {}, std::string dataFile = {}) {
     probe.startSucceeds = sourceStarts;
     MainWindowOptions options;
-    options.SettingsPath = "-";  // never touch a real settings file
+    options.SettingsPath = settingsPath.empty() ? "-" : settingsPath;  // never a real settings file
     if (inputPath.empty()) {
       options.MakeSource = [this] { return std::make_unique<FakeSource>(probe); };
     } else {
@@ -78,6 +80,7 @@ struct Harness {
   }
 
   static inline bool realChooser = false;  // the next harness uses the real file chooser
+  static inline std::string settingsPath;  // empty: no settings file at all
   SourceProbe probe;
   RecordingMessages messages;
   std::string chooserFolder;
@@ -106,6 +109,8 @@ class MainWindowTest : public QObject {
   void layout_data();
   void layout();
   void windowAndStartState();
+  void storedPositionOffEveryScreen_data();
+  void storedPositionOffEveryScreen();
   void firstActivation_data();
   void firstActivation();
   void unreadableRecordingNamesTheFile();
@@ -191,6 +196,36 @@ void MainWindowTest::layout() {
     if (sibling == nullptr || sibling == w || sibling->objectName().isEmpty() || !sibling->isVisibleTo(parent)) continue;
     QVERIFY2(!sibling->geometry().intersects(w->geometry()),
              qPrintable(name + QStringLiteral(" overlaps ") + sibling->objectName()));
+  }
+}
+
+void MainWindowTest::storedPositionOffEveryScreen_data() {
+  QTest::addColumn<QPoint>("stored");
+  QTest::addColumn<bool>("kept");
+  QTest::newRow("on the screen") << QPoint(40, 50) << true;
+  QTest::newRow("where another monitor was") << QPoint(3000, 200) << false;
+  QTest::newRow("above the top") << QPoint(40, -400) << false;
+}
+
+void MainWindowTest::storedPositionOffEveryScreen() {
+  QFETCH(QPoint, stored);
+  QFETCH(bool, kept);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("tarnwell.ini"));
+  QFile ini(path);
+  QVERIFY(ini.open(QIODevice::WriteOnly));
+  ini.write(QStringLiteral("[Form]\nFormX=%1\nFormY=%2\n").arg(stored.x()).arg(stored.y()).toUtf8());
+  ini.close();
+  Harness::settingsPath = path.toStdString();
+  Harness h;
+  Harness::settingsPath.clear();
+  const QRect primary = QGuiApplication::primaryScreen()->geometry();
+  if (kept) {
+    QCOMPARE(h.window->pos(), stored);
+  } else {
+    // The title bar's start is on the primary screen.
+    QVERIFY2(primary.contains(h.window->pos()),
+             qPrintable(QStringLiteral("at %1,%2").arg(h.window->x()).arg(h.window->y())));
   }
 }
 
