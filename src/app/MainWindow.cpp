@@ -127,11 +127,11 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   // No box: an unattended station must go on receiving. The title keeps the
   // running total where the operator sees it.
   controller_->OnAudioLost = [this](std::uint64_t lostSamples) {
-    lostAudioNotice_ = QStringLiteral("音声欠落 %1 秒").arg(static_cast<double>(lostSamples) / kSampleRateHz, 0, 'f', 1);
+    lostAudioNotice_ = tr("音声欠落 %1 秒").arg(static_cast<double>(lostSamples) / kSampleRateHz, 0, 'f', 1);
     ShowCaptureNotices();
   };
   controller_->OnCaptureLost = [this](bool lost) {
-    captureLostNotice_ = lost ? QStringLiteral("録音デバイス停止中・再接続待ち") : QString();
+    captureLostNotice_ = lost ? tr("録音デバイス停止中・再接続待ち") : QString();
     ShowCaptureNotices();
   };
 
@@ -194,31 +194,31 @@ void TForm1::BuildControls() {
   image3_->setObjectName(QStringLiteral("Image3"));
   image3_->setGeometry(1, 1, 100, 106);
 
-  auto* groupBox2 = new QGroupBox(QStringLiteral("受信操作"), this);
+  auto* groupBox2 = new QGroupBox(tr("受信操作"), this);
   groupBox2->setObjectName(QStringLiteral("GroupBox2"));
   groupBox2->setGeometry(775, 122, 105, 193);
-  QPushButton* button2 = MakeToggle(groupBox2, "Button2", QRect(8, 24, 89, 33), QStringLiteral("掃　　 引"));
+  QPushButton* button2 = MakeToggle(groupBox2, "Button2", QRect(8, 24, 89, 33), tr("掃　　 引"));
   QFont sweepFont = WindowFont(15);
   sweepFont.setBold(true);
   button2->setFont(sweepFont);
   QPalette red = button2->palette();
   red.setColor(QPalette::ButtonText, Qt::red);
   button2->setPalette(red);
-  QPushButton* button3 = MakeToggle(groupBox2, "Button3", QRect(8, 64, 89, 33), QStringLiteral("自動制御"));
+  QPushButton* button3 = MakeToggle(groupBox2, "Button3", QRect(8, 64, 89, 33), tr("自動制御"));
   QPushButton* speedButton3 =
-      MakeToggle(groupBox2, "SpeedButton3", QRect(8, 104, 89, 33), QStringLiteral("自動保存"));
+      MakeToggle(groupBox2, "SpeedButton3", QRect(8, 104, 89, 33), tr("自動保存"));
   QPushButton* speedButton1 =
-      MakeToggle(groupBox2, "SpeedButton1", QRect(8, 144, 89, 33), QStringLiteral("同　　　期"));
+      MakeToggle(groupBox2, "SpeedButton1", QRect(8, 144, 89, 33), tr("同　　　期"));
 
-  auto* groupBox1 = new QGroupBox(QStringLiteral("パラメータ"), this);
+  auto* groupBox1 = new QGroupBox(tr("パラメータ"), this);
   groupBox1->setObjectName(QStringLiteral("GroupBox1"));
   groupBox1->setGeometry(775, 321, 105, 129);
-  MakeLabel(groupBox1, "Label3", QPoint(11, 16), QStringLiteral("回転速度"));
+  MakeLabel(groupBox1, "Label3", QPoint(11, 16), tr("回転速度"));
   comboBox5_ = new QComboBox(groupBox1);
   comboBox5_->setObjectName(QStringLiteral("ComboBox5"));
   comboBox5_->addItems({QStringLiteral("120 rpm"), QStringLiteral("60 rpm")});
   comboBox5_->setGeometry(24, 30, 73, 20);
-  MakeLabel(groupBox1, "Label1", QPoint(11, 53), QStringLiteral("同期信号長"));
+  MakeLabel(groupBox1, "Label1", QPoint(11, 53), tr("同期信号長"));
   comboBox4_ = new QComboBox(groupBox1);
   comboBox4_->setObjectName(QStringLiteral("ComboBox4"));
   for (int ms : {8, 10, 15, 20, 25, 30, 35, 40, 45, 50}) comboBox4_->addItem(QStringLiteral("%1 msec").arg(ms));
@@ -228,7 +228,7 @@ void TForm1::BuildControls() {
   QPushButton* speedButton2 = MakeButton(groupBox1, "SpeedButton2", QRect(8, 94, 25, 25), QString());
   speedButton2->setIcon(MicrophoneIcon());
   speedButton2->setIconSize(QSize(16, 16));
-  QPushButton* button9 = MakeButton(groupBox1, "Button9", QRect(39, 94, 60, 25), QStringLiteral("詳細設定"));
+  QPushButton* button9 = MakeButton(groupBox1, "Button9", QRect(39, 94, 60, 25), tr("詳細設定"));
   // Speed buttons never take the keyboard focus.
   for (QPushButton* b : {speedButton1, speedButton2, speedButton3}) b->setFocusPolicy(Qt::NoFocus);
 
@@ -236,9 +236,9 @@ void TForm1::BuildControls() {
   panel1->setObjectName(QStringLiteral("Panel1"));
   panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel1->setGeometry(776, 456, 105, 57);
-  MakeLabel(panel1, "Label2", QPoint(16, 6), QStringLiteral("同期検出"));
-  MakeLabel(panel1, "Label4", QPoint(16, 22), QStringLiteral("同期補足"));
-  MakeLabel(panel1, "Label15", QPoint(16, 38), QStringLiteral("制御信号"));
+  MakeLabel(panel1, "Label2", QPoint(16, 6), tr("同期検出"));
+  MakeLabel(panel1, "Label4", QPoint(16, 22), tr("同期補足"));
+  MakeLabel(panel1, "Label15", QPoint(16, 38), tr("制御信号"));
   panel2_ = MakePanel(panel1, "Panel2", QRect(72, 8, 17, 9));
   panel3_ = MakePanel(panel1, "Panel3", QRect(72, 24, 17, 9));
   panel8_ = MakePanel(panel1, "Panel8", QRect(72, 40, 17, 9));
@@ -249,15 +249,15 @@ void TForm1::BuildControls() {
     lamp->setPalette(black);
   }
 
-  QPushButton* button4 = MakeButton(this, "Button4", QRect(8, 520, 90, 25), QStringLiteral("データ読込"));
-  QPushButton* button5 = MakeButton(this, "Button5", QRect(104, 520, 90, 25), QStringLiteral("データ保存"));
-  QPushButton* button6 = MakeButton(this, "Button6", QRect(200, 520, 90, 25), QStringLiteral("画像保存"));
-  QPushButton* button7 = MakeButton(this, "Button7", QRect(296, 520, 90, 25), QStringLiteral("印刷"));
-  QPushButton* button1 = MakeButton(this, "Button1", QRect(392, 520, 90, 25), QStringLiteral("画面消去"));
-  button8_ = MakeButton(this, "Button8", QRect(488, 520, 90, 25), QStringLiteral("縦表示"));
-  QPushButton* button11 = MakeButton(this, "Button11", QRect(584, 520, 90, 25), QStringLiteral("XY反転"));
-  QPushButton* button10 = MakeButton(this, "Button10", QRect(680, 520, 90, 25), QStringLiteral("色処理"));
-  bitBtn1_ = MakeButton(this, "BitBtn1", QRect(776, 520, 105, 25), QStringLiteral("終　　　　了"));
+  QPushButton* button4 = MakeButton(this, "Button4", QRect(8, 520, 90, 25), tr("データ読込"));
+  QPushButton* button5 = MakeButton(this, "Button5", QRect(104, 520, 90, 25), tr("データ保存"));
+  QPushButton* button6 = MakeButton(this, "Button6", QRect(200, 520, 90, 25), tr("画像保存"));
+  QPushButton* button7 = MakeButton(this, "Button7", QRect(296, 520, 90, 25), tr("印刷"));
+  QPushButton* button1 = MakeButton(this, "Button1", QRect(392, 520, 90, 25), tr("画面消去"));
+  button8_ = MakeButton(this, "Button8", QRect(488, 520, 90, 25), tr("縦表示"));
+  QPushButton* button11 = MakeButton(this, "Button11", QRect(584, 520, 90, 25), tr("XY反転"));
+  QPushButton* button10 = MakeButton(this, "Button10", QRect(680, 520, 90, 25), tr("色処理"));
+  bitBtn1_ = MakeButton(this, "BitBtn1", QRect(776, 520, 105, 25), tr("終　　　　了"));
   bitBtn1_->setDefault(true);
 
   auto at = [this](Button b) -> QAbstractButton*& { return buttons_[static_cast<int>(b)]; };
@@ -450,7 +450,7 @@ void TForm1::RefreshFromEngine() {
   if (measured != shownClockMeasured_ || ppm != shownClockPpm_) {
     shownClockMeasured_ = measured;
     shownClockPpm_ = ppm;
-    panel3_->setToolTip(measured ? QStringLiteral("クロック偏差 %1 ppm").arg(ppm, 0, 'f', 1) : QString());
+    panel3_->setToolTip(measured ? tr("クロック偏差 %1 ppm").arg(ppm, 0, 'f', 1) : QString());
   }
 }
 

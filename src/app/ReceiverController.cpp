@@ -7,16 +7,17 @@
 #include <cstdio>
 
 #include "reception/AudioSources.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
 namespace {
 
-constexpr char kDeviceOpenError[] = "録音デバイスをオープンできないためプログラムの実行ができません";
-constexpr char kBufferError[] = "バッファを確保できないためプログラムの実行ができません";
+std::string DeviceOpenError() { return UiText::tr("録音デバイスをオープンできないためプログラムの実行ができません"); }
+std::string BufferError() { return UiText::tr("バッファを確保できないためプログラムの実行ができません"); }
 
 std::string RecordingOpenError(const std::string& path, const std::string& reason) {
-  std::string text = "録音ファイル " + path + " を読み込めないためプログラムの実行ができません";
+  std::string text = WithArgument(UiText::tr("録音ファイル %1 を読み込めないためプログラムの実行ができません"), path);
   if (!reason.empty()) text += "\n" + reason;
   return text;
 }
@@ -72,7 +73,7 @@ void ReceiverController::OpenCaptureDevice() {
   lostEarlier_ += cycle_.LostSamples();
   if (!cycle_.Open()) {
     s.StartupErrorPending = 1;
-    s.StartupErrorText = kBufferError;
+    s.StartupErrorText = BufferError();
     return;
   }
   s.NextBufferIndex = 0;
@@ -85,7 +86,7 @@ void ReceiverController::OpenCaptureDevice() {
   source_.reset();
   cycle_.Close();
   s.StartupErrorPending = 1;
-  s.StartupErrorText = options_.InputPath.empty() || options_.MakeSource ? std::string(kDeviceOpenError)
+  s.StartupErrorText = options_.InputPath.empty() || options_.MakeSource ? DeviceOpenError()
                                                                           : RecordingOpenError(options_.InputPath, reason);
 }
 

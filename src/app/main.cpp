@@ -21,6 +21,7 @@
 #include "app/MainWindow.h"
 #include "app/ShutdownSignals.h"
 #include "app/VersionText.h"
+#include "picture/InterfaceLanguage.h"
 #include "picture/ProgressWindow.h"
 
 namespace {
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("tarnwell"));
   const QIcon icon = QIcon::fromTheme(QStringLiteral("tarnwell"));
   if (!icon.isNull()) QApplication::setWindowIcon(icon);
+  if (!tarnwell::InstallInterfaceLanguage(QLocale::system())) {
+    PrintError(QStringLiteral("the English texts cannot be loaded; the interface stays Japanese"));
+  }
   try {
     return Run(app, options);
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "reception/LineAssembler.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
@@ -13,9 +14,10 @@ constexpr Button kPictureButtons[] = {Button::Button1, Button::Button4,  Button:
                                       Button::Button6, Button::Button7,  Button::Button8,
                                       Button::Button10, Button::Button11};
 
-constexpr std::string_view kClearQuestion = "画像を消去します。よろしいですか？";
-constexpr std::string_view kAutoControlQuestion =
-    "自動開始・終了機能を有効にするためには\n画像を消去しなければなりません。\n画像を消去しますか？";
+std::string ClearQuestion() { return UiText::tr("画像を消去します。よろしいですか？"); }
+std::string AutoControlQuestion() {
+  return UiText::tr("自動開始・終了機能を有効にするためには\n画像を消去しなければなりません。\n画像を消去しますか？");
+}
 
 }  // namespace
 
@@ -67,7 +69,7 @@ void ReceiveControls::Unlock(UnlockKind kind) {
 }
 
 void ReceiveControls::ResetUprightView() {
-  Button8Caption = "縦表示";
+  Button8Caption = UiText::tr("縦表示");
   picture_.ResetUprightView();
 }
 
@@ -101,14 +103,14 @@ void ReceiveControls::EndZoomRedraw(bool enlarged) {
 }
 
 void ReceiveControls::UprightViewChanged(bool upright) {
-  Button8Caption = upright ? "横表示" : "縦表示";
+  Button8Caption = upright ? UiText::tr("横表示") : UiText::tr("縦表示");
   Enable({Button::Button2, Button::Button3, Button::SpeedButton3, Button::Button11}, !upright);
 }
 
 void ReceiveControls::ClearPicture(bool alsoWorkPlane) {
   Progress& progress = *seams_.ProgressSeam;
   s_.Busy = 1;
-  progress.Show("データ初期化中...");
+  progress.Show(UiText::tr("データ初期化中..."));
   picture_.Clear(alsoWorkPlane, 0);
   progress.Close();
   s_.Busy = 0;
@@ -158,7 +160,7 @@ void ReceiveControls::Button2Click() {
 
   if ((s.PictureLoaded || s.SweepColumn > 0) && (*this)[Button::Button2].Down) {
     // On No the sweep goes on over the picture at the current column.
-    if (Confirm(kClearQuestion)) {
+    if (Confirm(ClearQuestion())) {
       Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
       SetPictureButtonsEnabled(false);
       ClearPicture(false);
@@ -178,7 +180,7 @@ void ReceiveControls::Button1Click() {
   if (Busy()) return;
   ReceiverState& s = s_;
   if (s.SweepColumn == 0 && !s.PictureLoaded) return;
-  if (!Confirm(kClearQuestion)) return;
+  if (!Confirm(ClearQuestion())) return;
 
   Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
   SetPictureButtonsEnabled(false);
@@ -207,7 +209,7 @@ void ReceiveControls::Button3Click() {
     s.AutoControlArmed = 1;
     (*this)[Button::SpeedButton3].Enabled = true;
   } else {
-    if (!Confirm(kAutoControlQuestion)) {
+    if (!Confirm(AutoControlQuestion())) {
       (*this)[Button::Button3].Down = false;
       return;
     }

@@ -18,6 +18,7 @@
 #include "display/ReceivedPicture.h"
 #include "display/SweepDisplay.h"
 #include "picture/Seams.h"
+#include "picture/UiText.h"
 #include "reception/ReceiverState.h"
 
 namespace tarnwell {
@@ -126,7 +127,7 @@ class ReceiveControls {
 
   // Caption of Button8, which tells what its next press does; the window
   // shows it after every event like the other button states.
-  std::string Button8Caption = "縦表示";
+  std::string Button8Caption = UiText::tr("縦表示");
 
  private:
   // Warning beep and a Yes/No question; false only when the answer is No.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/ReceivedPicture.h"
+#include "picture/UiText.h"
 
 #include <cstring>
 
@@ -15,7 +16,7 @@ void ReceivedPicture::Clear(bool alsoWorkPlane, int firstStep) {
     progress.LetEventsThrough();
     if (r % 114 == 0) progress.Step(firstStep + r * (100 - firstStep) / kStoreRows);
   }
-  progress.SetText("画面初期化中...");
+  progress.SetText(UiText::tr("画面初期化中..."));
   progress.Step(100);
 
   s_.SweepColumn = 0;

@@ -7,6 +7,7 @@
 
 #include "picture/Draw.h"
 #include "picture/Palette.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
@@ -152,7 +153,7 @@ void SpectrumMonitor::MouseUp(bool leftButton) {
     s.SpectrumOn = 0;
     constexpr Rgb red{255, 0, 0};
     bitmap.FillRect(0, 96, kColumns, 106, red);
-    seams_.TextSeam->DrawText(bitmap, -1, 96, "スペクトル動作停止中", FontSpec{"ＭＳゴシック", 8},
+    seams_.TextSeam->DrawText(bitmap, -1, 96, UiText::tr("スペクトル動作停止中"), FontSpec{"ＭＳゴシック", 8},
                           Rgb{255, 255, 255}, red);
   }
   if (seams_.ShowSpectrum) seams_.ShowSpectrum();

@@ -42,7 +42,7 @@ TForm2::TForm2(QWidget* mainWindow)
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setGeometry(0, 0, 329, 49);
 
-  label1_ = new QLabel(QStringLiteral("処理中..."), panel);
+  label1_ = new QLabel(tr("処理中..."), panel);
   label1_->setObjectName(QStringLiteral("Label1"));
   label1_->setAlignment(Qt::AlignCenter);
   label1_->setGeometry(8, 8, 313, 17);

@@ -6,4 +6,5 @@ target_sources(tarnwell_engine PRIVATE
   src/picture/Draw.cpp
   src/picture/Palette.cpp
   src/picture/Seams.cpp
+  src/picture/UiText.cpp
 )

@@ -2,6 +2,7 @@
 # Window implementations of the picture seams.
 target_sources(tarnwell_ui PRIVATE
   src/picture/BitmapView.cpp
+  src/picture/InterfaceLanguage.cpp
   src/picture/ProgressWindow.cpp
   src/picture/QtMessages.cpp
   src/picture/QtTextPainter.cpp

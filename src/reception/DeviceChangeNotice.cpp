@@ -13,9 +13,9 @@ constexpr int kExposeWaitMs = 300;
 }  // namespace
 
 TForm10::TForm10(QWidget* parent) : QDialog(parent, Qt::Tool) {
-  setWindowTitle(QStringLiteral("録音デバイス変更"));
+  setWindowTitle(tr("録音デバイス変更"));
   setFixedSize(195, 43);
-  auto* label = new QLabel(QStringLiteral("録音再設定中..."), this);
+  auto* label = new QLabel(tr("録音再設定中..."), this);
   label->setObjectName("Label1");
   label->setGeometry(0, 0, 195, 43);
   label->setAlignment(Qt::AlignCenter);

@@ -21,10 +21,6 @@ constexpr int kSwitchWaitMs = 1000;  // lets the sound server release the old de
 const QString kMarked = QStringLiteral(" ○");
 const QString kUnmarked = QStringLiteral(" ");
 
-const char* const kNoVolumeControl =
-    "録音レベルを調整するプログラムが見つかりません。\n"
-    "pavucontrol などの音量調整プログラムをインストールしてください。";
-
 }  // namespace
 
 std::optional<VolumeControlCommand> FindVolumeControl(const std::function<QString(const QString&)>& findProgram) {
@@ -52,13 +48,13 @@ TForm9::TForm9(ReceptionSettings& settings, InputDeviceHooks hooks, QWidget* par
     };
   if (!hooks_.Wait) hooks_.Wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
 
-  setWindowTitle(QStringLiteral("入力デバイスの選択"));
+  setWindowTitle(tr("入力デバイスの選択"));
   setFixedSize(384, 135);
 
   ListView1 = new QTableWidget(0, 2, this);
   ListView1->setObjectName("ListView1");
   ListView1->setGeometry(8, 8, 264, 119);
-  ListView1->setHorizontalHeaderLabels({QStringLiteral("入力デバイス名"), QStringLiteral("選択")});
+  ListView1->setHorizontalHeaderLabels({tr("入力デバイス名"), tr("選択")});
   ListView1->horizontalHeader()->setSectionsClickable(false);
   ListView1->horizontalHeader()->setHighlightSections(false);
   ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -74,22 +70,22 @@ TForm9::TForm9(ReceptionSettings& settings, InputDeviceHooks hooks, QWidget* par
   ListView1->viewport()->installEventFilter(this);
   connect(ListView1, &QTableWidget::itemSelectionChanged, this, &TForm9::ListView1Click);
 
-  Button1 = new QPushButton(QStringLiteral("デバイス選択"), this);
+  Button1 = new QPushButton(tr("デバイス選択"), this);
   Button1->setObjectName("Button1");
   Button1->setGeometry(280, 8, 96, 25);
   Button1->setDefault(true);
   Button1->setEnabled(false);
-  Button2 = new QPushButton(QStringLiteral("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ"), this);
+  Button2 = new QPushButton(tr("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ"), this);
   Button2->setObjectName("Button2");
   Button2->setGeometry(280, 40, 96, 25);
-  Button3 = new QPushButton(QStringLiteral("キャンセル"), this);
+  Button3 = new QPushButton(tr("キャンセル"), this);
   Button3->setObjectName("Button3");
   Button3->setGeometry(280, 102, 96, 25);
   connect(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm9::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm9::Button3Click);
 
-  QStringList rows{QStringLiteral("標準の入力デバイス")};
+  QStringList rows{tr("標準の入力デバイス")};
   if (hooks_.DeviceNames)
     for (const std::string& name : hooks_.DeviceNames()) rows << QString::fromStdString(name);
   ListView1->setRowCount(static_cast<int>(rows.size()));
@@ -153,14 +149,19 @@ void TForm9::Button1Click() {
   Button1->setEnabled(false);
 }
 
+QString TForm9::NoVolumeControlText() {
+  return tr("録音レベルを調整するプログラムが見つかりません。\n"
+            "pavucontrol などの音量調整プログラムをインストールしてください。");
+}
+
 void TForm9::Button2Click() {
   if (const auto command = FindVolumeControl(hooks_.FindProgram)) {
     // Started on its own, without a shell; a failure to start is not reported.
     hooks_.StartProgram(command->Program, command->Arguments);
   } else if (hooks_.MessagesSeam != nullptr) {
-    hooks_.MessagesSeam->Error(kNoVolumeControl);
+    hooks_.MessagesSeam->Error(NoVolumeControlText().toStdString());
   } else {
-    QMessageBox::warning(this, windowTitle(), QString::fromUtf8(kNoVolumeControl));
+    QMessageBox::warning(this, windowTitle(), NoVolumeControlText());
   }
   Button1->setEnabled(false);
 }

@@ -64,6 +64,7 @@ class TForm9 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static QString NoVolumeControlText();
   void MarkCurrentRow();
   int SelectedRow() const;
 

@@ -49,32 +49,32 @@ UpDown* MakeUpDown(QWidget* parent, const char* name, int top, int minimum, int 
 
 TForm4::TForm4(ReceptionSettings& settings, QWidget* parent, QWidget* displayImage)
     : QDialog(parent, Qt::Tool), settings_(settings), displayImage_(displayImage) {
-  setWindowTitle(QStringLiteral("詳細設定"));
+  setWindowTitle(tr("詳細設定"));
   // One row more than the two groups: the robust reception switch.
   setFixedSize(320, 180);
   BuildSyncGroup();
   BuildInfoGroup();
-  CheckBox1 = new QCheckBox(QStringLiteral("ロバスト受信（同期自動・傾き補正）"), this);
+  CheckBox1 = new QCheckBox(tr("ロバスト受信（同期自動・傾き補正）"), this);
   CheckBox1->setObjectName("CheckBox1");
   CheckBox1->setGeometry(16, 157, 297, 19);
   connect(CheckBox1, &QCheckBox::clicked, this, &TForm4::CheckBox1Click);
 }
 
 void TForm4::BuildSyncGroup() {
-  auto* group = new QGroupBox(QStringLiteral("同期処理"), this);
+  auto* group = new QGroupBox(tr("同期処理"), this);
   group->setObjectName("GroupBox1");
   group->setGeometry(8, 8, 193, 145);
 
-  const char* const labels[6] = {"同期信号検出判定", "補足固定・解除値", "完全補足解除値",
-                                 "同期補足範囲", "同期信号閾値", "制御信号検出時間"};
+  const QString labels[6] = {tr("同期信号検出判定"), tr("補足固定・解除値"), tr("完全補足解除値"),
+                             tr("同期補足範囲"),     tr("同期信号閾値"),     tr("制御信号検出時間")};
   for (int row = 0; row < 6; ++row) {
     const int top = kRowTop[row] + (row == 0 ? 2 : 0);
-    MakeLabel(group, QString::fromUtf8(labels[row]), QRect(8, top, 110, 17), Qt::AlignLeft | Qt::AlignVCenter);
+    MakeLabel(group, labels[row], QRect(8, top, 110, 17), Qt::AlignLeft | Qt::AlignVCenter);
   }
 
   ComboBox1 = new QComboBox(group);
   ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->addItems({QStringLiteral("厳しい"), QStringLiteral("通常"), QStringLiteral("優しい")});
+  ComboBox1->addItems({tr("厳しい"), tr("通常"), tr("優しい")});
   ComboBox1->setGeometry(120, kRowTop[0], 57, 21);
   // Only a choice by the user changes the field: a value that no entry
   // produces (a hand-edited 20) stays until then.
@@ -98,7 +98,7 @@ void TForm4::BuildSyncGroup() {
 }
 
 void TForm4::BuildInfoGroup() {
-  auto* group = new QGroupBox(QStringLiteral("ソフト情報"), this);
+  auto* group = new QGroupBox(tr("ソフト情報"), this);
   group->setObjectName("GroupBox2");
   group->setGeometry(208, 8, 105, 145);
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "settings/IniText.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 namespace fs = std::filesystem;
@@ -231,7 +232,7 @@ SettingsSaveResult SaveSettings(const std::string& path, const StoredSettings& v
 }
 
 std::string SaveErrorText(const SettingsSaveResult& result) {
-  return "設定ファイルを保存できませんでした。\n" + result.Path + "\n(" + result.Reason + ")";
+  return UiText::tr("設定ファイルを保存できませんでした。") + "\n" + result.Path + "\n(" + result.Reason + ")";
 }
 
 void ApplySettings(const StoredSettings& values, ReceptionSettings& settings, std::string& workFolder) {

@@ -9,13 +9,14 @@
 #include "storage/DataFile.h"
 #include "storage/ExportPicture.h"
 #include "storage/PictureWriter.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
 namespace {
 
 constexpr int kMaxNameSuffix = 999;
-constexpr char kSaveFailed[] = "保存ができませんでした";
+std::string SaveFailedText() { return UiText::tr("保存ができませんでした"); }
 
 // Creates `base` + ext, or `base`-2 + ext, -3, ... when the name is taken, so
 // that two pictures finished in the same minute both stay. The file is
@@ -64,18 +65,18 @@ void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls
     std::string path;
     std::FILE* file = CreateUnique(base, ".orv", path);
     if (file == nullptr) {
-      failed(kSaveFailed);
+      failed(SaveFailedText());
       return;
     }
     controls.BeginAutoSave();
     s.Busy = 1;
-    progress.Show("受信データ保存中...");
+    progress.Show(UiText::tr("受信データ保存中..."));
     const PictureHeader header{lines, picture.ColourType, picture.ColourInvert};
     const bool written = WriteDataFile(file, picture.Store, header, 50, progress) == WriteResult::Written;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
       std::remove(path.c_str());
-      abandon(kSaveFailed);
+      abandon(SaveFailedText());
       return;
     }
     if (options.OnSaved) options.OnSaved(path, lines);
@@ -100,11 +101,11 @@ void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls
     }
     controls.BeginAutoSave();
     s.Busy = 1;
-    progress.Show("保存データ処理中...");
+    progress.Show(UiText::tr("保存データ処理中..."));
     if (!empty) {
       const Bitmap24 bitmap = BuildExportBitmap(picture.Store.Row(0), lines, options.AutoSaveSize, options.Turned,
                                                 picture.ColourType, picture.ColourInvert, 50, progress);
-      progress.SetText("保存中...");
+      progress.SetText(UiText::tr("保存中..."));
       progress.LetEventsThrough();
       const PictureWriteResult result = WritePictureFile(bitmap, format, path);
       if (!result.Written) {
@@ -116,7 +117,7 @@ void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls
     }
   }
 
-  progress.SetText("データ初期化中...");
+  progress.SetText(UiText::tr("データ初期化中..."));
   picture.Clear(false, 50);
   progress.Close();
   s.Busy = 0;

@@ -15,12 +15,12 @@ namespace tarnwell {
 TForm8::TForm8(AutoSaveOptions& options, bool& restartSweepAtEnd, QWidget* parent, QWidget* displayImage)
     : QDialog(parent), settings_(options, restartSweepAtEnd), displayImage_(displayImage) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setWindowTitle(QStringLiteral("自動保存の設定"));
+  setWindowTitle(tr("自動保存の設定"));
   setFixedSize(558, 167);
   // A dialog is a window of its own and does not take the main window's font.
   setFont(WindowFont());
 
-  Label2 = new QLabel(QStringLiteral("自動データ保存先フォルダ"), this);
+  Label2 = new QLabel(tr("自動データ保存先フォルダ"), this);
   Label2->setObjectName("Label2");
   Label2->setGeometry(8, 4, 193, 16);
   DriveComboBox1 = new DriveComboBox(this);
@@ -36,7 +36,7 @@ TForm8::TForm8(AutoSaveOptions& options, bool& restartSweepAtEnd, QWidget* paren
   FileListBox1->setObjectName("FileListBox1");
   FileListBox1->setGeometry(207, 22, 161, 139);
 
-  GroupBox1 = new QGroupBox(QStringLiteral("画像保存時のサイズ"), this);
+  GroupBox1 = new QGroupBox(tr("画像保存時のサイズ"), this);
   GroupBox1->setObjectName("GroupBox1");
   GroupBox1->setGeometry(376, 4, 174, 81);
   RadioButton1 = new QRadioButton(QStringLiteral("760x500 Pixel"), GroupBox1);
@@ -50,10 +50,10 @@ TForm8::TForm8(AutoSaveOptions& options, bool& restartSweepAtEnd, QWidget* paren
   RadioButton3->setGeometry(10, 58, 150, 19);
   RadioButton1->setChecked(true);
 
-  GroupBox2 = new QGroupBox(QStringLiteral("掃引最大幅到達時の動作"), this);
+  GroupBox2 = new QGroupBox(tr("掃引最大幅到達時の動作"), this);
   GroupBox2->setObjectName("GroupBox2");
   GroupBox2->setGeometry(376, 88, 174, 41);
-  CheckBox1 = new QCheckBox(QStringLiteral("掃引を再スタート"), GroupBox2);
+  CheckBox1 = new QCheckBox(tr("掃引を再スタート"), GroupBox2);
   CheckBox1->setObjectName("CheckBox1");
   CheckBox1->setGeometry(10, 17, 150, 19);
 
@@ -61,7 +61,7 @@ TForm8::TForm8(AutoSaveOptions& options, bool& restartSweepAtEnd, QWidget* paren
   Button3->setObjectName("Button3");
   Button3->setGeometry(396, 136, 73, 25);
   Button3->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
+  Button2 = new QPushButton(tr("キャンセル"), this);
   Button2->setObjectName("Button2");
   Button2->setGeometry(477, 136, 73, 25);
   Button2->setAutoDefault(false);

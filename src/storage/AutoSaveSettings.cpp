@@ -5,7 +5,7 @@ namespace tarnwell {
 
 AutoSaveSettings::AutoSaveSettings(AutoSaveOptions& options, bool& restartSweepAtEnd)
     : options_(options), restartSweepAtEnd_(restartSweepAtEnd) {
-  lists_.SetFilterText(kAutoSaveFilter);
+  lists_.SetFilterText(AutoSaveFilter());
 }
 
 void AutoSaveSettings::Open() {

@@ -10,11 +10,13 @@
 
 #include "storage/AutoSave.h"
 #include "storage/FolderLists.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
-inline constexpr std::string_view kAutoSaveFilter =
-    "Orv Fax データファイル (*.orv)|*.orv|ビットマップファイル (*.bmp)|*.bmp|JPEGファイル (*.jpg)|*.jpg";
+inline std::string AutoSaveFilter() {
+  return UiText::tr("Orv Fax データファイル (*.orv)|*.orv|ビットマップファイル (*.bmp)|*.bmp|JPEGファイル (*.jpg)|*.jpg");
+}
 
 class AutoSaveSettings {
  public:

@@ -25,19 +25,19 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& text) 
 
 TForm6::TForm6(ExportChoice& fields, QWidget* parent, QWidget* displayImage)
     : QDialog(parent), fields_(fields), state_(fields), displayImage_(displayImage) {
-  setWindowTitle(QStringLiteral("ビットマップ種類選択"));
+  setWindowTitle(tr("ビットマップ種類選択"));
 
-  GroupBox1 = new QGroupBox(QStringLiteral("画像方向"), this);
+  GroupBox1 = new QGroupBox(tr("画像方向"), this);
   GroupBox1->setObjectName("GroupBox1");
-  RadioButton1 = MakeRadio(GroupBox1, "RadioButton1", QStringLiteral("横"));
-  RadioButton2 = MakeRadio(GroupBox1, "RadioButton2", QStringLiteral("縦"));
+  RadioButton1 = MakeRadio(GroupBox1, "RadioButton1", tr("横"));
+  RadioButton2 = MakeRadio(GroupBox1, "RadioButton2", tr("縦"));
   auto* orientation = new QVBoxLayout(GroupBox1);
   orientation->addWidget(RadioButton1);
   orientation->addWidget(RadioButton2);
 
-  GroupBox2 = new QGroupBox(QStringLiteral("画像種類"), this);
+  GroupBox2 = new QGroupBox(tr("画像種類"), this);
   GroupBox2->setObjectName("GroupBox2");
-  RadioButton3 = MakeRadio(GroupBox2, "RadioButton3", QStringLiteral("現在の表示画像"));
+  RadioButton3 = MakeRadio(GroupBox2, "RadioButton3", tr("現在の表示画像"));
   RadioButton4 = MakeRadio(GroupBox2, "RadioButton4", QStringLiteral("760x500 Pixel"));
   RadioButton5 = MakeRadio(GroupBox2, "RadioButton5", QStringLiteral("1140x750 Pixel"));
   RadioButton6 = MakeRadio(GroupBox2, "RadioButton6", QStringLiteral("2280x1500 Pixel"));
@@ -47,12 +47,12 @@ TForm6::TForm6(ExportChoice& fields, QWidget* parent, QWidget* displayImage)
   kinds->addWidget(RadioButton5, 0, 1);
   kinds->addWidget(RadioButton6, 1, 1);
 
-  CheckBox1 = new QCheckBox(QStringLiteral("クリップボードへ出力"), this);
+  CheckBox1 = new QCheckBox(tr("クリップボードへ出力"), this);
   CheckBox1->setObjectName("CheckBox1");
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setObjectName("Button1");
   Button1->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
+  Button2 = new QPushButton(tr("キャンセル"), this);
   Button2->setObjectName("Button2");
 
   auto* grid = new QGridLayout(this);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/FileChooser.h"
+#include "picture/UiText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -26,14 +27,14 @@ void FileChooser::Open(const FileChooserRequest& request) {
   // Any way of closing other than acceptance leaves the choice not accepted.
   request_.ChooserAccepted = 0;
   request_.ChosenPath.clear();
-  lists_.SetFilterText(request_.ChooserDataMode == 1 ? kDataFilter : kPictureFilter);
+  lists_.SetFilterText(request_.ChooserDataMode == 1 ? DataFilter() : PictureFilter());
   name_.clear();
   if (!lists_.MoveTo(workFolder_)) lists_.Refresh();
   if (lastIndex_ != 0) lists_.SelectFile(lastIndex_ - 1);
 }
 
-std::string_view FileChooser::Caption() const {
-  return request_.ChooserSaveMode == 1 ? "ファイル保存" : "ファイル読込";
+std::string FileChooser::Caption() const {
+  return request_.ChooserSaveMode == 1 ? UiText::tr("ファイル保存") : UiText::tr("ファイル読込");
 }
 
 void FileChooser::ClickFile(int row) {
@@ -44,14 +45,14 @@ void FileChooser::ClickFile(int row) {
 bool FileChooser::Accept() {
   if (name_.empty()) {
     messages_.Beep();
-    messages_.Error(kNoFileText);
+    messages_.Error(NoFileText());
     return false;
   }
   // The name is always taken inside the shown folder; one that could reach
   // another folder is refused rather than guessed at.
   if (!IsPlainFileName(name_)) {
     messages_.Beep();
-    messages_.Error(kBadNameText);
+    messages_.Error(BadNameText());
     return false;
   }
   if (FileExtension(name_).empty()) {
@@ -70,7 +71,7 @@ bool FileChooser::DoubleClickFile(int row) {
   ClickFile(row);
   if (request_.ChooserSaveMode == 1) {
     messages_.Beep();
-    if (!messages_.Confirm(kOverwriteText)) {
+    if (!messages_.Confirm(OverwriteText())) {
       request_.ChooserAccepted = 0;
       return false;
     }
@@ -89,7 +90,7 @@ bool FileChooser::ConfirmOverwrite() {
   }
   if (!exists) return true;
   messages_.Beep();
-  if (messages_.Confirm(kOverwriteText)) return true;
+  if (messages_.Confirm(OverwriteText())) return true;
   request_.ChooserAccepted = 0;
   return false;
 }

@@ -12,16 +12,21 @@
 #include "picture/Messages.h"
 #include "storage/ChooserSeam.h"
 #include "storage/FolderLists.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
-inline constexpr std::string_view kDataFilter = "Orv Fax データファイル (*.orv)|*.orv";
-inline constexpr std::string_view kPictureFilter = "ビットマップファイル (*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg";
-inline constexpr std::string_view kNoFileText = "ファイルが選択されていません";
-inline constexpr std::string_view kOverwriteText = "ファイルがすでに存在します。上書きしますか？";
+inline std::string DataFilter() { return UiText::tr("Orv Fax データファイル (*.orv)|*.orv"); }
+inline std::string PictureFilter() {
+  return UiText::tr("ビットマップファイル (*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg");
+}
+inline std::string NoFileText() { return UiText::tr("ファイルが選択されていません"); }
+inline std::string OverwriteText() { return UiText::tr("ファイルがすでに存在します。上書きしますか？"); }
 // A name that would leave the shown folder or name a folder itself.
-inline constexpr std::string_view kBadNameText =
-    "このファイル名は使えません。「/」を含む名前や「.」「..」は指定できません。フォルダは左の一覧から選んでください";
+inline std::string BadNameText() {
+  return UiText::tr(
+      "このファイル名は使えません。「/」を含む名前や「.」「..」は指定できません。フォルダは左の一覧から選んでください");
+}
 
 // The extension of the name part: from its last "." on, "" when it has none.
 std::string_view FileExtension(std::string_view name);
@@ -44,7 +49,7 @@ class FileChooser {
   // ChosenFilter).
   const FileChooserRequest& Result() const { return request_; }
 
-  std::string_view Caption() const;
+  std::string Caption() const;
 
   // The linked lists. Moving the folder or the filter goes through them.
   FolderLists& Lists() { return lists_; }

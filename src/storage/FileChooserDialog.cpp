@@ -16,7 +16,7 @@ TForm3::TForm3(std::string& workFolder, Messages& messages, QWidget* parent, QWi
   setFixedSize(409, 224);
   // A dialog is a window of its own and does not take the main window's font.
   setFont(WindowFont());
-  setWindowTitle(QString::fromUtf8(chooser_.Caption().data(), static_cast<int>(chooser_.Caption().size())));
+  setWindowTitle(QString::fromStdString(chooser_.Caption()));
 
   DriveComboBox1 = new DriveComboBox(this);
   DriveComboBox1->setObjectName("DriveComboBox1");
@@ -31,7 +31,7 @@ TForm3::TForm3(std::string& workFolder, Messages& messages, QWidget* parent, QWi
   FilterComboBox1->setObjectName("FilterComboBox1");
   FilterComboBox1->setGeometry(8, 168, 193, 20);
 
-  Label1 = new QLabel(QStringLiteral("ファイル名"), this);
+  Label1 = new QLabel(tr("ファイル名"), this);
   Label1->setObjectName("Label1");
   Label1->move(8, 198);
   Label1->adjustSize();
@@ -42,7 +42,7 @@ TForm3::TForm3(std::string& workFolder, Messages& messages, QWidget* parent, QWi
   Button1->setObjectName("Button1");
   Button1->setGeometry(247, 191, 73, 25);
   Button1->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
+  Button2 = new QPushButton(tr("キャンセル"), this);
   Button2->setObjectName("Button2");
   Button2->setGeometry(328, 191, 73, 25);
   Button2->setAutoDefault(false);
@@ -66,7 +66,7 @@ bool TForm3::Run(FileChooserRequest& request) {
 
 void TForm3::Prepare(const FileChooserRequest& request) {
   chooser_.Open(request);
-  const std::string_view caption = chooser_.Caption();
+  const std::string caption = chooser_.Caption();
   setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
   ShowState();
 }

@@ -3,6 +3,7 @@
 
 #include "picture/Dimensions.h"
 #include "storage/ExportPicture.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
@@ -27,7 +28,7 @@ void Report(Seams& seams, const std::string& text) {
 }  // namespace
 
 ExportLock ExportLockOf(ReceiveControls& controls) {
-  return {[&controls] { controls.Lock(LockKind::ReleaseAutomatic, "保存データ処理中..."); },
+  return {[&controls] { controls.Lock(LockKind::ReleaseAutomatic, UiText::tr("保存データ処理中...")); },
           [&controls] { controls.Unlock(UnlockKind::AutoSaveDisabled); }};
 }
 
@@ -45,7 +46,7 @@ ExportResult ExportPicture(ReceiverState& s, ReceivedPicture& picture, const Exp
   s.Busy = 1;
   if (s.LineCount == 0) s.LineCount = kStoreRows - 1;
   Progress& progress = *seams.ProgressSeam;
-  progress.Show("保存データ処理中...");
+  progress.Show(UiText::tr("保存データ処理中..."));
 
   ExportResult result = ExportResult::Exported;
   {
@@ -53,11 +54,11 @@ ExportResult ExportPicture(ReceiverState& s, ReceivedPicture& picture, const Exp
                                               choice.ExportVertical, picture.ColourType, picture.ColourInvert, 100,
                                               progress);
     progress.LetEventsThrough();
-    progress.SetText("保存中...");
+    progress.SetText(UiText::tr("保存中..."));
     progress.LetEventsThrough();
     if (bitmap.Width() == 0 || bitmap.Height() == 0) {
       result = ExportResult::NoColumns;
-      errorText = kExportNoColumns;
+      errorText = ExportNoColumnsText();
     } else if (!Deliver(bitmap, destination, errorText)) {
       result = ExportResult::WriteFailed;
     }

@@ -15,6 +15,7 @@
 #include "picture/Seams.h"
 #include "reception/ReceiverState.h"
 #include "storage/PictureWriter.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
@@ -86,6 +87,6 @@ ExportResult ExportPicture(ReceiverState& state, ReceivedPicture& picture, const
                            const ExportDestination& destination, Seams& seams, const ExportLock& lock);
 
 // The text shown when the lines received so far do not fill one column.
-inline constexpr char kExportNoColumns[] = "画像にできる受信データがありません";
+inline std::string ExportNoColumnsText() { return UiText::tr("画像にできる受信データがありません"); }
 
 }  // namespace tarnwell

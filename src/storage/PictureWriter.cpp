@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/PictureWriter.h"
+#include "picture/UiText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -219,7 +220,7 @@ PictureWriteResult WritePictureFile(const Bitmap24& bitmap, PictureFormat format
 }
 
 std::string PictureWriteErrorText(const std::string& path, const std::string& reason) {
-  return "画像ファイルを保存できませんでした。\n" + path + "\n(" + reason + ")";
+  return UiText::tr("画像ファイルを保存できませんでした。") + "\n" + path + "\n(" + reason + ")";
 }
 
 const char* PictureExtension(PictureFormat format) {

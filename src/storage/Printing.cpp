@@ -15,7 +15,7 @@ constexpr int kStepLines = 114;
 }  // namespace
 
 PrintLock PrintLockOf(ReceiveControls& controls) {
-  return PrintLock{[&controls] { controls.Lock(LockKind::KeepAutomatic, kPrintPreparingText); },
+  return PrintLock{[&controls] { controls.Lock(LockKind::KeepAutomatic, PrintPreparingText()); },
                    [&controls] { controls.Unlock(UnlockKind::AutoSaveDisabled); }};
 }
 
@@ -44,7 +44,7 @@ bool PrintReceivedPicture(const ReceivedPicture& picture, Printer& printer, Seam
     if (lock.Unlock) lock.Unlock();
   };
   auto report = [&](std::string text) {
-    if (text.empty()) text = kPrintFailedText;
+    if (text.empty()) text = PrintFailedText();
     messages.Beep();
     messages.Error(text);
   };
@@ -59,11 +59,11 @@ bool PrintReceivedPicture(const ReceivedPicture& picture, Printer& printer, Seam
   bool drawn = false;
   {
     Bitmap24 printPicture;
-    progress.Show(kPrintPreparingText);
+    progress.Show(PrintPreparingText());
     // While the upright view is shown the lines as received are in the work plane.
     const std::uint8_t* plane = picture.UprightView ? picture.Store.WorkRow(0) : picture.Store.Row(0);
     BuildPrintPicture(plane, picture.ColourType, picture.ColourInvert, printPicture, progress);
-    progress.SetText(kPrintSendingText);
+    progress.SetText(PrintSendingText());
     progress.LetEventsThrough();
     drawn = printer.DrawPicture(printPicture);
   }  // the picture is freed here, whatever the printer said

@@ -14,6 +14,7 @@
 #include "picture/Bitmap24.h"
 #include "picture/Progress.h"
 #include "picture/Seams.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
@@ -48,10 +49,10 @@ struct PrintLock {
 // and saving stay as they are, auto save stays disabled afterwards.
 PrintLock PrintLockOf(ReceiveControls& controls);
 
-constexpr std::string_view kPrintPreparingText = "印刷用データを処理中...";
-constexpr std::string_view kPrintSendingText = "画像をプリンタへ出力中...";
+inline std::string PrintPreparingText() { return UiText::tr("印刷用データを処理中..."); }
+inline std::string PrintSendingText() { return UiText::tr("画像をプリンタへ出力中..."); }
 // Shown when the printing system gives no text of its own.
-constexpr std::string_view kPrintFailedText = "印刷できませんでした";
+inline std::string PrintFailedText() { return UiText::tr("印刷できませんでした"); }
 
 // Paints all 2280 lines of `plane` (rows of 1500 levels) into `picture`
 // (resized to 1500 x 2280) in the given colours. The bar moves every 114

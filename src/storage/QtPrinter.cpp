@@ -26,7 +26,7 @@ bool QtPrinter::ChoosePrinter() {
   // warn instead, as the print button promises paper.
   if (QPrinterInfo::availablePrinterNames().isEmpty()) {
     messages_.Beep();
-    messages_.Error(kNoPrinterText);
+    messages_.Error(NoPrinterText());
     return false;
   }
   if (scriptedDialog_) {

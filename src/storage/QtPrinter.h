@@ -16,6 +16,7 @@
 
 #include "picture/Messages.h"
 #include "storage/Printing.h"
+#include "picture/UiText.h"
 
 class QPainter;
 
@@ -49,6 +50,6 @@ class QtPrinter : public Printer {
   bool scriptedDialog_;
 };
 
-constexpr std::string_view kNoPrinterText = "プリンタがインストールされていません。";
+inline std::string NoPrinterText() { return UiText::tr("プリンタがインストールされていません。"); }
 
 }  // namespace tarnwell

@@ -11,14 +11,15 @@
 #include <memory>
 
 #include "storage/DataFile.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
 namespace {
 
-constexpr const char* kCannotSave = "保存ができません";
-constexpr const char* kCannotLoad = "読込ができません";
-constexpr const char* kForeign = "Orv Fax専用保存データではありません";
+std::string CannotSaveText() { return UiText::tr("保存ができません"); }
+std::string CannotLoadText() { return UiText::tr("読込ができません"); }
+std::string ForeignText() { return UiText::tr("Orv Fax専用保存データではありません"); }
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -45,7 +46,7 @@ FilePtr CreateBeside(const std::string& path, std::string& tempPath) {
 
 }  // namespace
 
-void StorageControls::Fail(const char* message) {
+void StorageControls::Fail(std::string_view message) {
   seams_.MessagesSeam->Beep();
   seams_.MessagesSeam->Error(message);
 }
@@ -83,11 +84,11 @@ bool StorageControls::SaveFile(const std::string& path) {
   std::string tempPath;
   FilePtr file = CreateBeside(path, tempPath);
   if (!file) {
-    Fail(kCannotSave);
+    Fail(CannotSaveText());
     return false;
   }
 
-  controls_.Lock(LockKind::ReleaseAutomatic, "受信データ保存中...");
+  controls_.Lock(LockKind::ReleaseAutomatic, UiText::tr("受信データ保存中..."));
   const PictureHeader header{s_.LineCount, picture_.ColourType, picture_.ColourInvert};
   bool saved = WriteDataFile(file.get(), picture_.Store, header, 100, *seams_.ProgressSeam) == WriteResult::Written;
   saved = std::fflush(file.get()) == 0 && saved;
@@ -96,7 +97,7 @@ bool StorageControls::SaveFile(const std::string& path) {
   saved = saved && std::rename(tempPath.c_str(), path.c_str()) == 0;
   if (!saved) unlink(tempPath.c_str());
   controls_.Unlock(UnlockKind::AutoSaveDisabled);
-  if (!saved) Fail(kCannotSave);
+  if (!saved) Fail(CannotSaveText());
   return saved;
 }
 
@@ -111,7 +112,7 @@ bool StorageControls::LoadFile(const std::string& path) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
   struct stat info {};
   if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
-    Fail(kCannotLoad);
+    Fail(CannotLoadText());
     return false;
   }
 
@@ -121,12 +122,12 @@ bool StorageControls::LoadFile(const std::string& path) {
   const bool headerRead = std::fread(magic, 1, sizeof magic, file.get()) == sizeof magic;
   const std::string_view m(magic, sizeof magic);
   if (!headerRead || (m != "OrvFax2" && m != "Orv Fax")) {
-    Fail(kForeign);
+    Fail(ForeignText());
     return false;
   }
   std::rewind(file.get());
 
-  controls_.Lock(LockKind::ReleaseAutomatic, "受信データ読込中...");
+  controls_.Lock(LockKind::ReleaseAutomatic, UiText::tr("受信データ読込中..."));
   // The reader leaves the store untouched unless the whole file was read.
   PictureHeader header;
   const ReadResult result = ReadDataFile(file.get(), picture_.Store, header, *seams_.ProgressSeam);
@@ -134,7 +135,7 @@ bool StorageControls::LoadFile(const std::string& path) {
   if (result != ReadResult::Loaded) {
     // Nothing was taken over: the previous picture and its buttons stay.
     controls_.Unlock(UnlockKind::AutoSaveDisabled);
-    Fail(result == ReadResult::Foreign ? kForeign : kCannotLoad);
+    Fail(result == ReadResult::Foreign ? ForeignText() : CannotLoadText());
     return false;
   }
 
@@ -144,7 +145,7 @@ bool StorageControls::LoadFile(const std::string& path) {
   s_.SweepColumn = header.LineCount / 3;
   s_.LinesInColumn = header.LineCount % 3;
 
-  seams_.ProgressSeam->SetText("画像縮小処理中...");
+  seams_.ProgressSeam->SetText(UiText::tr("画像縮小処理中..."));
   picture_.ZoomLevel = 0;
   picture_.ViewOriginX = 0;
   picture_.ViewOriginY = 0;

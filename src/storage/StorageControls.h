@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "display/ReceiveControls.h"
 #include "display/ReceivedPicture.h"
@@ -64,7 +65,7 @@ class StorageControls {
   ExportChoice ExportFields;
 
  private:
-  void Fail(const char* message);
+  void Fail(std::string_view message);
 
   ReceiverState& s_;
   ReceivedPicture& picture_;

@@ -32,10 +32,10 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& text, 
 
 TForm5::TForm5(ColourChoice& choice, QWidget* parent, QWidget* displayImage)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), choice_(choice), displayImage_(displayImage) {
-  setWindowTitle(QStringLiteral("色処理の設定"));
+  setWindowTitle(tr("色処理の設定"));
   setFixedSize(280, 111);
 
-  MakeLabel(this, "Label1", QStringLiteral("サンプル"), QRect(8, 4, 60, 15));
+  MakeLabel(this, "Label1", tr("サンプル"), QRect(8, 4, 60, 15));
   auto* panel1 = new QFrame(this);
   panel1->setObjectName("Panel1");
   panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -45,21 +45,21 @@ TForm5::TForm5(ColourChoice& choice, QWidget* parent, QWidget* displayImage)
   Image1->setObjectName("Image1");
   Image1->setGeometry(1, 1, 23, 79);
   Image1->SetBitmap(&strip_);
-  MakeLabel(this, "Label2", QStringLiteral("強"), QRect(42, 22, 16, 15));
-  MakeLabel(this, "Label3", QStringLiteral("弱"), QRect(42, 88, 16, 15));
+  MakeLabel(this, "Label2", tr("強"), QRect(42, 22, 16, 15));
+  MakeLabel(this, "Label3", tr("弱"), QRect(42, 88, 16, 15));
 
-  auto* group = new QGroupBox(QStringLiteral("色処理の種類"), this);
+  auto* group = new QGroupBox(tr("色処理の種類"), this);
   group->setObjectName("GroupBox1");
   group->setGeometry(64, 4, 121, 79);
-  RadioButton1 = MakeRadio(group, "RadioButton1", QStringLiteral("モノトーン"), 18);
-  RadioButton2 = MakeRadio(group, "RadioButton2", QStringLiteral("色温度"), 37);
-  RadioButton3 = MakeRadio(group, "RadioButton3", QStringLiteral("ブルーレイ"), 56);
+  RadioButton1 = MakeRadio(group, "RadioButton1", tr("モノトーン"), 18);
+  RadioButton2 = MakeRadio(group, "RadioButton2", tr("色温度"), 37);
+  RadioButton3 = MakeRadio(group, "RadioButton3", tr("ブルーレイ"), 56);
   RadioButton2->setChecked(true);
   connect(RadioButton1, &QRadioButton::clicked, this, &TForm5::RadioButton1Click);
   connect(RadioButton2, &QRadioButton::clicked, this, &TForm5::RadioButton2Click);
   connect(RadioButton3, &QRadioButton::clicked, this, &TForm5::RadioButton3Click);
 
-  CheckBox1 = new QCheckBox(QStringLiteral("反転"), this);
+  CheckBox1 = new QCheckBox(tr("反転"), this);
   CheckBox1->setObjectName("CheckBox1");
   CheckBox1->setGeometry(76, 88, 97, 17);
   connect(CheckBox1, &QCheckBox::clicked, this, &TForm5::CheckBox1Click);
@@ -69,7 +69,7 @@ TForm5::TForm5(ColourChoice& choice, QWidget* parent, QWidget* displayImage)
   ok->setGeometry(196, 12, 75, 25);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &TForm5::Button1Click);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  auto* cancel = new QPushButton(tr("キャンセル"), this);
   cancel->setObjectName("Button2");
   cancel->setGeometry(196, 44, 75, 25);
   connect(cancel, &QPushButton::clicked, this, &TForm5::Button2Click);

@@ -7,6 +7,7 @@
 #include "reception/LineAssembler.h"
 #include "views/PictureTurns.h"
 #include "views/RedrawView.h"
+#include "picture/UiText.h"
 
 namespace tarnwell {
 
@@ -115,7 +116,7 @@ void ViewControls::Image1MouseUp(MouseButton button, int x, int y) {
       if (p.UprightView) DragUpright(dy);
     }
     if (p.UprightView) BuildUpright(p.Store, p.UprightOffset);
-    progress().Show("画像移動処理中...");
+    progress().Show(UiText::tr("画像移動処理中..."));
   } else if (button == MouseButton::Left) {
     if (++p.ZoomLevel > 2) {
       p.ZoomLevel = 2;
@@ -131,7 +132,7 @@ void ViewControls::Image1MouseUp(MouseButton button, int x, int y) {
       p.ViewOriginX = ClampOrigin(2 * x + 3 * ZoomCentreX - 1140, kLevel2MaxOriginX);
       p.ViewOriginY = ClampOrigin(2 * y + 3 * ZoomCentreY - 750, kLevel2MaxOriginY);
     }
-    if (redraw) progress().Show("画像拡大処理中...");
+    if (redraw) progress().Show(UiText::tr("画像拡大処理中..."));
   } else if (button == MouseButton::Right) {
     if (--p.ZoomLevel < 0) {
       p.ZoomLevel = 0;
@@ -142,7 +143,7 @@ void ViewControls::Image1MouseUp(MouseButton button, int x, int y) {
       p.ViewOriginX = ClampOrigin(Trunc(ZoomCentreX * 1.5) - 380, kLevel1MaxOriginX);
       p.ViewOriginY = ClampOrigin(Trunc(ZoomCentreY * 1.5) - 250, kLevel1MaxOriginY);
     }
-    if (redraw) progress().Show("画像縮小処理中...");
+    if (redraw) progress().Show(UiText::tr("画像縮小処理中..."));
   }
   // The middle button redraws the view as it is, without the progress window.
 
@@ -192,7 +193,7 @@ void ViewControls::Button8Click() {
     ShowBlack();
     return;
   }
-  RedrawLocked("処理中...");
+  RedrawLocked(UiText::tr("処理中..."));
   p.UprightView = !wasUpright;
   p.UprightOffset = 0;
   controls_.UprightViewChanged(p.UprightView);
@@ -208,7 +209,7 @@ void ViewControls::Button10Click() {
     ShowBlack();
     return;
   }
-  RedrawLocked("色処理中...");
+  RedrawLocked(UiText::tr("色処理中..."));
 }
 
 void ViewControls::Button11Click() {
@@ -220,7 +221,7 @@ void ViewControls::Button11Click() {
     ShowBlack();
     return;
   }
-  RedrawLocked("XY反転処理中...");
+  RedrawLocked(UiText::tr("XY反転処理中..."));
 }
 
 }  // namespace tarnwell

@@ -32,6 +32,8 @@
 #include "support/FakeChooser.h"
 #include "support/WindowTestSupport.h"
 #include "app/ReceptionEngine.h"
+#include "picture/InterfaceLanguage.h"
+#include "storage/ExportDialog.h"
 #include "picture/Palette.h"
 #include "picture/ProgressWindow.h"
 
@@ -41,6 +43,14 @@ using tarnwell::test::RecordingMessages;
 using tarnwell::test::SourceProbe;
 
 namespace {
+
+// The interface in English for one test, Japanese again afterwards.
+struct InterfaceLanguageGuard {
+  explicit InterfaceLanguageGuard(bool english) {
+    if (english) QVERIFY(InstallInterfaceLanguage(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+  }
+  ~InterfaceLanguageGuard() { InstallInterfaceLanguage(QLocale(QLocale::Japanese, QLocale::Japan)); }
+};
 
 // A main window fed by a FakeSource, recording every pass's samples.
 struct Harness {
@@ -109,6 +119,7 @@ class MainWindowTest : public QObject {
   void layout_data();
   void layout();
   void windowAndStartState();
+  void englishInterface();
   void storedPositionOffEveryScreen_data();
   void storedPositionOffEveryScreen();
   void firstActivation_data();
@@ -136,41 +147,44 @@ class MainWindowTest : public QObject {
 void MainWindowTest::layout_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("caption");
-  auto row = [](const char* name, const char* caption) {
-    QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption);
+  QTest::addColumn<bool>("english");
+  // The Japanese captions, then the English ones of an English locale.
+  auto row = [](const char* name, const char* japanese, const char* english) {
+    QTest::addRow("%s", name) << QString::fromLatin1(name) << QString::fromUtf8(japanese) << false;
+    QTest::addRow("%s en", name) << QString::fromLatin1(name) << QString::fromUtf8(english) << true;
   };
-  row("ScrollBox1", "");
-  row("Image1", "");
-  row("Panel7", "");
-  row("Image3", "");
-  row("GroupBox2", "受信操作");
-  row("Button2", "掃　　 引");
-  row("Button3", "自動制御");
-  row("SpeedButton3", "自動保存");
-  row("SpeedButton1", "同　　　期");
-  row("GroupBox1", "パラメータ");
-  row("Label3", "回転速度");
-  row("ComboBox5", "");
-  row("Label1", "同期信号長");
-  row("ComboBox4", "");
-  row("SpeedButton2", "");
-  row("Button9", "詳細設定");
-  row("Panel1", "");
-  row("Label2", "同期検出");
-  row("Panel2", "");
-  row("Label4", "同期補足");
-  row("Panel3", "");
-  row("Label15", "制御信号");
-  row("Panel8", "");
-  row("Button4", "データ読込");
-  row("Button5", "データ保存");
-  row("Button6", "画像保存");
-  row("Button7", "印刷");
-  row("Button1", "画面消去");
-  row("Button8", "縦表示");
-  row("Button11", "XY反転");
-  row("Button10", "色処理");
-  row("BitBtn1", "終　　　　了");
+  row("ScrollBox1", "", "");
+  row("Image1", "", "");
+  row("Panel7", "", "");
+  row("Image3", "", "");
+  row("GroupBox2", "受信操作", "Receive");
+  row("Button2", "掃　　 引", "Sweep");
+  row("Button3", "自動制御", "Auto APT");
+  row("SpeedButton3", "自動保存", "Auto save");
+  row("SpeedButton1", "同　　　期", "Sync");
+  row("GroupBox1", "パラメータ", "Parameters");
+  row("Label3", "回転速度", "Speed");
+  row("ComboBox5", "", "");
+  row("Label1", "同期信号長", "Sync length");
+  row("ComboBox4", "", "");
+  row("SpeedButton2", "", "");
+  row("Button9", "詳細設定", "Advanced");
+  row("Panel1", "", "");
+  row("Label2", "同期検出", "Sync");
+  row("Panel2", "", "");
+  row("Label4", "同期補足", "Lock");
+  row("Panel3", "", "");
+  row("Label15", "制御信号", "APT");
+  row("Panel8", "", "");
+  row("Button4", "データ読込", "Load data");
+  row("Button5", "データ保存", "Save data");
+  row("Button6", "画像保存", "Save image");
+  row("Button7", "印刷", "Print");
+  row("Button1", "画面消去", "Clear");
+  row("Button8", "縦表示", "Portrait");
+  row("Button11", "XY反転", "XY flip");
+  row("Button10", "色処理", "Palette");
+  row("BitBtn1", "終　　　　了", "Exit");
 }
 
 // Every control is there with its caption, fully inside its parent, and
@@ -178,6 +192,8 @@ void MainWindowTest::layout_data() {
 void MainWindowTest::layout() {
   QFETCH(QString, name);
   QFETCH(QString, caption);
+  QFETCH(bool, english);
+  const InterfaceLanguageGuard language(english);
   Harness h;
   h.window->show();
   auto* w = h.window->findChild<QWidget*>(name);
@@ -226,6 +242,46 @@ void MainWindowTest::storedPositionOffEveryScreen() {
     // The title bar's start is on the primary screen.
     QVERIFY2(primary.contains(h.window->pos()),
              qPrintable(QStringLiteral("at %1,%2").arg(h.window->x()).arg(h.window->y())));
+  }
+}
+
+// Under an English locale the windows' texts and the engine's texts (its
+// error messages, the caption it gives the view button) are English; under
+// Japanese they are as written.
+void MainWindowTest::englishInterface() {
+  QTemporaryDir folder;
+  const QString chart = folder.filePath(QStringLiteral("chart.orv"));
+  QFile f(chart);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray("OrvFax2\x02\x00\x00\x03", 11) + QByteArray(3 * 1500, char(90)));
+  f.close();
+  const QString missing = folder.filePath(QStringLiteral("missing.orv"));
+  struct Case {
+    bool english;
+    QString loadData, cannotLoad, landscape, dialogTitle;
+  };
+  const Case cases[] = {
+      {true, QStringLiteral("Load data"), QStringLiteral("Cannot load."), QStringLiteral("Landscape"),
+       QStringLiteral("Picture type")},
+      {false, QStringLiteral("データ読込"), QStringLiteral("読込ができません"), QStringLiteral("横表示"),
+       QStringLiteral("ビットマップ種類選択")},
+  };
+  for (const Case& c : cases) {
+    const InterfaceLanguageGuard language(c.english);
+    {
+      Harness h(true, {}, chart.toStdString());
+      h.window->show();
+      QTRY_COMPARE(h.Engine().State.PictureLoaded, 1);
+      QCOMPARE(h.Find<QPushButton>("Button4")->text(), c.loadData);
+      QTest::mouseClick(h.Find<QPushButton>("Button8"), Qt::LeftButton);
+      QTRY_COMPARE(h.Find<QPushButton>("Button8")->text(), c.landscape);
+    }
+    Harness h(true, {}, missing.toStdString());
+    h.window->show();
+    QTRY_COMPARE(h.messages.errors, QStringList{c.cannotLoad});
+    ExportChoice choice;
+    const TForm6 dialog(choice);
+    QCOMPARE(dialog.windowTitle(), c.dialogTitle);
   }
 }
 

@@ -118,7 +118,7 @@ TEST_F(FileChooserTest, EmptyNameIsRefusedInBothModes) {
     EXPECT_FALSE(chooser_.Accept());
     EXPECT_EQ(chooser_.Result().ChooserAccepted, 0);
   }
-  EXPECT_EQ(messages_.Errors, (std::vector<std::string>{std::string(kNoFileText), std::string(kNoFileText)}));
+  EXPECT_EQ(messages_.Errors, (std::vector<std::string>{NoFileText(), NoFileText()}));
   EXPECT_EQ(messages_.Beeps, 2);
   EXPECT_TRUE(messages_.Questions.empty());
 }
@@ -134,7 +134,7 @@ TEST_P(ChooserUnsafeName, IsRefusedAndNothingMoves) {
     EXPECT_TRUE(chooser_.Result().ChosenPath.empty());
   }
   EXPECT_EQ(workFolder_, before);
-  EXPECT_EQ(messages_.Errors, (std::vector<std::string>{std::string(kBadNameText), std::string(kBadNameText)}));
+  EXPECT_EQ(messages_.Errors, (std::vector<std::string>{BadNameText(), BadNameText()}));
   EXPECT_EQ(messages_.Beeps, 2);
 }
 
@@ -166,7 +166,7 @@ TEST_F(FileChooserTest, OverwriteQuestionComparesWithLetterCase) {
   // pic becomes pic.orv, which is listed: asked, and No keeps the dialog open.
   messages_.Answers = {false};
   EXPECT_FALSE(OpenAndAccept(1, 1, "pic"));
-  EXPECT_EQ(messages_.Questions, (std::vector<std::string>{std::string(kOverwriteText)}));
+  EXPECT_EQ(messages_.Questions, (std::vector<std::string>{OverwriteText()}));
   EXPECT_EQ(chooser_.Result().ChooserAccepted, 0);
   EXPECT_EQ(chooser_.Name(), "pic.orv");  // the field shows the completed name
   // Yes on the next try accepts the same dialog.
@@ -244,7 +244,7 @@ TEST_F(FileChooserTest, CancelAndTitleBarCloseLeaveTheChoiceNotAccepted) {
 TEST_F(FileChooserTest, CaptionAndFilterFollowTheRequest) {
   chooser_.Open(Request(1, 1));
   EXPECT_EQ(chooser_.Caption(), "ファイル保存");
-  EXPECT_EQ(chooser_.Lists().FilterText(), kDataFilter);
+  EXPECT_EQ(chooser_.Lists().FilterText(), DataFilter());
   ASSERT_EQ(chooser_.Lists().Filters().size(), 1u);
   EXPECT_EQ(chooser_.Lists().Filters()[0].Text, "Orv Fax データファイル (*.orv)");
   EXPECT_EQ(chooser_.Lists().Mask(), "*.orv");
@@ -272,11 +272,11 @@ TEST_F(FileChooserTest, SameFilterTextKeepsThePickedEntry) {
 
   // The comparison ignores letter case.
   FolderLists lists("*.bmp");
-  lists.SetFilterText(kPictureFilter);
+  lists.SetFilterText(PictureFilter());
   lists.SelectFilter(1);
   lists.SetFilterText("ビットマップファイル (*.BMP)|*.BMP|JPEGファイル(*.JPG)|*.JPG");
   EXPECT_EQ(lists.FilterIndex(), 1);
-  lists.SetFilterText(kDataFilter);
+  lists.SetFilterText(DataFilter());
   EXPECT_EQ(lists.FilterIndex(), 0);
 }
 
@@ -354,7 +354,7 @@ TEST_F(FileChooserTest, ListsShowTheChainSubfoldersAndMatchingFiles) {
   FolderLists lists("*.bmp");
   ASSERT_TRUE(lists.MoveTo(dir_.Path()));
   EXPECT_EQ(lists.Files(), (std::vector<std::string>{"a.bmp", "b.BMP"}));
-  lists.SetFilterText(kPictureFilter);
+  lists.SetFilterText(PictureFilter());
   lists.SelectFilter(1);
   EXPECT_EQ(lists.Files(), (std::vector<std::string>{"c.jpg"}));
 
@@ -387,7 +387,7 @@ TEST(FolderListRules, MasksFiltersAndPaths) {
                             {"a?c.*", "abc.jpg", true}, {"a?c.*", "ac.jpg", false}, {"*.*", "noext", false}};
   for (const MaskCase& c : cases) EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
 
-  const auto entries = ParseFilter(kAutoSaveFilter);
+  const auto entries = ParseFilter(AutoSaveFilter());
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[2].Text, "JPEGファイル (*.jpg)");
   EXPECT_EQ(entries[2].Mask, "*.jpg");
@@ -486,7 +486,7 @@ TEST_F(FileChooserTest, FakeChooserPlaysItsScriptThroughTheRules) {
   EXPECT_EQ(request.ChosenFilter, 1);
   EXPECT_FALSE(fake.Run(request));
   EXPECT_FALSE(fake.Run(request));
-  EXPECT_EQ(messages_.Errors, (std::vector<std::string>{std::string(kBadNameText)}));
+  EXPECT_EQ(messages_.Errors, (std::vector<std::string>{BadNameText()}));
   EXPECT_FALSE(fake.Run(request));  // script used up: closed
   EXPECT_EQ(fake.Requests.size(), 4u);
 }

@@ -235,7 +235,7 @@ void FileDialogsTest::emptyAndUnsafeNamesKeepTheDialogOpen() {
   QTest::mouseClick(ok, Qt::LeftButton);
   QVERIFY(dialog.isVisible());
   QCOMPARE(messages_.errors.size(), 2);
-  QCOMPARE(messages_.errors.last(), QString::fromUtf8(kBadNameText.data(), kBadNameText.size()));
+  QCOMPARE(messages_.errors.last(), QString::fromStdString(BadNameText()));
   QCOMPARE(dialog.Result().ChooserAccepted, 0);
   QCOMPARE(QString::fromStdString(workFolder_), root_);
   QCOMPARE(messages_.beeps, 2);

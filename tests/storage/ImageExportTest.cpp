@@ -175,7 +175,7 @@ TEST_F(ImageExportTest, FailuresAreToldAfterTheWindowIsUnlocked) {
       {300, missing, 2, ExportResult::WriteFailed, missing.Path},
       {300, missing, 0, ExportResult::WriteFailed, missing.Path},
       // One line is no column at 3 x 3.
-      {1, File("tiny.jpg", PictureFormat::Jpeg), 1, ExportResult::NoColumns, kExportNoColumns},
+      {1, File("tiny.jpg", PictureFormat::Jpeg), 1, ExportResult::NoColumns, ExportNoColumnsText()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
