@@ -28,7 +28,7 @@ QString CommandLineUsage() {
       "  --auto-control        arm automatic control at start, as its button does:\n"
       "                        the start signal starts a picture, the stop signal ends it\n"
       "  --quit-after SECONDS  close the main window after that time\n"
-      "  --screenshot FILE.png save a picture of the main window to FILE.png just\n"
+      "  --screenshot FILE     save a PNG picture of the main window to FILE just\n"
       "                        before --quit-after closes it\n"
       "  -h, --help            show this help\n"
       "  --version             show the version and licence\n");
