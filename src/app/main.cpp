@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QTimer>
 #include <QtEndian>
 
@@ -97,9 +98,13 @@ int Run(QApplication& app, const tarnwell::CommandLine& options) {
   if (options.QuitAfterSeconds >= 0) {
     QTimer::singleShot(static_cast<int>(options.QuitAfterSeconds * 1000), &form1,
                        [&form1, &options, &screenshotFailed] {
-      if (!options.ScreenshotPath.isEmpty() && !form1.grab().save(options.ScreenshotPath, "PNG")) {
-        PrintError(QStringLiteral("cannot write the screenshot %1").arg(options.ScreenshotPath));
-        screenshotFailed = true;
+      if (!options.ScreenshotPath.isEmpty()) {
+        // Written whole or not at all: a failed write leaves no half picture.
+        QSaveFile file(options.ScreenshotPath);
+        if (!file.open(QIODevice::WriteOnly) || !form1.grab().save(&file, "PNG") || !file.commit()) {
+          PrintError(QStringLiteral("cannot write the screenshot %1: %2").arg(options.ScreenshotPath, file.errorString()));
+          screenshotFailed = true;
+        }
       }
       form1.close();
     });
