@@ -19,12 +19,17 @@ bool ParsePositive(const QString& text, double& value, bool allowZero) {
 
 QString CommandLineUsage() {
   return QStringLiteral(
-      "Usage: tarnwell [--input FILE [--speed X]] [--dump-capture FILE] [--quit-after SECONDS] [FILE.orv]\n"
+      "Usage: tarnwell [--input FILE [--speed X]] [--auto-control] [--dump-capture FILE]\n"
+      "                [--quit-after SECONDS [--screenshot FILE.png]] [FILE.orv]\n"
       "  FILE.orv              open a saved received-data file at start-up\n"
       "  --input FILE          receive from a recording instead of the sound card\n"
       "  --speed X             play the recording X times faster than real time (default 1)\n"
       "  --dump-capture FILE   append every processed sample to FILE (raw int16, little-endian)\n"
+      "  --auto-control        arm automatic control at start, as its button does:\n"
+      "                        the start signal starts a picture, the stop signal ends it\n"
       "  --quit-after SECONDS  close the main window after that time\n"
+      "  --screenshot FILE     save a PNG picture of the main window to FILE just\n"
+      "                        before --quit-after closes it\n"
       "  -h, --help            show this help\n"
       "  --version             show the version and licence\n");
 }
@@ -60,8 +65,13 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString
       result.Version = true;
       continue;
     }
+    if (option == QLatin1String("--auto-control")) {
+      result.AutoControl = true;
+      continue;
+    }
     const bool takesValue = option == QLatin1String("--input") || option == QLatin1String("--speed") ||
-                            option == QLatin1String("--dump-capture") || option == QLatin1String("--quit-after");
+                            option == QLatin1String("--dump-capture") || option == QLatin1String("--quit-after") ||
+                            option == QLatin1String("--screenshot");
     if (!takesValue) {
       error = QStringLiteral("unknown option: %1").arg(option);
       return false;
@@ -89,6 +99,12 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString
         return false;
       }
       result.DumpCapturePath = value;
+    } else if (option == QLatin1String("--screenshot")) {
+      if (value.isEmpty()) {
+        error = QStringLiteral("--screenshot needs a file name");
+        return false;
+      }
+      result.ScreenshotPath = value;
     } else {
       if (!ParsePositive(value, result.QuitAfterSeconds, true)) {
         error = QStringLiteral("--quit-after must be a number of seconds, not \"%1\"").arg(value);
@@ -98,6 +114,11 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString
   }
   if (speedGiven && result.InputPath.isEmpty()) {
     error = QStringLiteral("--speed applies only to a recording given with --input");
+    return false;
+  }
+  // The picture is taken at the timed exit; without one it would never be.
+  if (!result.ScreenshotPath.isEmpty() && result.QuitAfterSeconds < 0) {
+    error = QStringLiteral("--screenshot needs --quit-after, which says when to take it");
     return false;
   }
   return true;

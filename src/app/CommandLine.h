@@ -2,7 +2,9 @@
 #pragma once
 // The program's command-line options: a received-data file to open, a
 // recording instead of the sound card, its pace, a dump of every processed
-// sample, and a timed exit for scripted runs. Main thread, before any window exists. Times in seconds.
+// sample, a timed exit for scripted runs, automatic control armed from the
+// start, and a picture of the window at the timed exit. Main thread, before
+// any window exists. Times in seconds.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,8 @@ struct CommandLine {
   double Speed = 1.0;           // --speed X, > 0
   QString DumpCapturePath;      // --dump-capture FILE
   double QuitAfterSeconds = -1; // --quit-after S; negative: never
+  bool AutoControl = false;     // --auto-control
+  QString ScreenshotPath;       // --screenshot FILE.png, only with --quit-after
   bool Help = false;            // -h, --help
   QString DataFilePath;         // FILE.orv, the one argument that is no option
   bool Version = false;         // --version

@@ -2,10 +2,12 @@
 // The program: parses the options, creates the main window and then the
 // progress window, and runs the event loop until the main window closes.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QTimer>
 #include <QtEndian>
 
@@ -52,6 +54,21 @@ void ScheduleTestStalls(QObject* context) {
   }
 }
 
+// --auto-control: the automatic control button pressed as soon as reception
+// has started and the button can be pressed, as an operator would.
+void PressAutoControl(tarnwell::TForm1& form1) {
+  auto* button = form1.findChild<QAbstractButton*>(QStringLiteral("Button3"));
+  if (!button) return;
+  auto* poll = new QTimer(&form1);
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, poll, [button, poll] {
+    if (!button->isEnabled() || !button->isVisible()) return;
+    if (!button->isChecked()) button->click();
+    poll->deleteLater();
+  });
+  poll->start();
+}
+
 int Run(QApplication& app, const tarnwell::CommandLine& options) {
   // Opened once; every pass appends its samples; closed (and flushed) after
   // the main window, when the last pass has run.
@@ -78,8 +95,20 @@ int Run(QApplication& app, const tarnwell::CommandLine& options) {
   auto* form2 = new tarnwell::TForm2(&form1);
   form1.SetProgressWindow(form2);
   QObject::connect(&form1, &tarnwell::TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  bool screenshotFailed = false;
   if (options.QuitAfterSeconds >= 0) {
-    QTimer::singleShot(static_cast<int>(options.QuitAfterSeconds * 1000), &form1, &QWidget::close);
+    QTimer::singleShot(static_cast<int>(options.QuitAfterSeconds * 1000), &form1,
+                       [&form1, &options, &screenshotFailed] {
+      if (!options.ScreenshotPath.isEmpty()) {
+        // Written whole or not at all: a failed write leaves no half picture.
+        QSaveFile file(options.ScreenshotPath);
+        if (!file.open(QIODevice::WriteOnly) || !form1.grab().save(&file, "PNG") || !file.commit()) {
+          PrintError(QStringLiteral("cannot write the screenshot %1: %2").arg(options.ScreenshotPath, file.errorString()));
+          screenshotFailed = true;
+        }
+      }
+      form1.close();
+    });
   }
   // A terminal, a logout or a service manager ends the program as the exit
   // button does, through the event loop.
@@ -90,11 +119,12 @@ int Run(QApplication& app, const tarnwell::CommandLine& options) {
     form1.EndOnSignal();
   });
   form1.show();
+  if (options.AutoControl) PressAutoControl(form1);
   ScheduleTestStalls(&form1);
   const int result = app.exec();
   if (dump.isOpen()) dump.flush();
   // A run that could not receive at all does not end as a success.
-  return form1.ClosedForStartupError() ? 1 : result;
+  return form1.ClosedForStartupError() || screenshotFailed ? 1 : result;
 }
 
 }  // namespace

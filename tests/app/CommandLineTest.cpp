@@ -16,6 +16,7 @@ class CommandLineTest : public QObject {
   void accepted();
   void refused_data();
   void refused();
+  void autoControlAndScreenshot();
 };
 
 void CommandLineTest::accepted_data() {
@@ -79,6 +80,8 @@ void CommandLineTest::refused_data() {
   QTest::newRow("negative quit time") << QStringList{"--quit-after", "-1"} << "--quit-after";
   QTest::newRow("quit time not finite") << QStringList{"--quit-after", "inf"} << "--quit-after";
   QTest::newRow("empty dump name") << QStringList{"--dump-capture", ""} << "--dump-capture";
+  QTest::newRow("screenshot never taken") << QStringList{"--screenshot", "w.png"} << "--quit-after";
+  QTest::newRow("empty screenshot name") << QStringList{"--quit-after", "5", "--screenshot", ""} << "--screenshot";
 }
 
 void CommandLineTest::refused() {
@@ -88,6 +91,22 @@ void CommandLineTest::refused() {
   QString error;
   QVERIFY(!ParseCommandLine(QStringList{"tarnwell"} + arguments, result, error));
   QVERIFY2(error.contains(mentions), qPrintable(error));
+}
+
+// Both off unless asked for; the screenshot goes with the timed exit in
+// either order, and a file named like an option after --screenshot is a name.
+void CommandLineTest::autoControlAndScreenshot() {
+  CommandLine result;
+  QString error;
+  QVERIFY2(ParseCommandLine({"tarnwell", "--input", "c.wav"}, result, error), qPrintable(error));
+  QVERIFY(!result.AutoControl);
+  QVERIFY(result.ScreenshotPath.isEmpty());
+  QVERIFY2(ParseCommandLine({"tarnwell", "--screenshot", "--w.png", "--auto-control", "--quit-after", "9"}, result, error),
+           qPrintable(error));
+  QVERIFY(result.AutoControl);
+  QCOMPARE(result.ScreenshotPath, QStringLiteral("--w.png"));
+  QCOMPARE(result.QuitAfterSeconds, 9.0);
+  QVERIFY(result.DataFilePath.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

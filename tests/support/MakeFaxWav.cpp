@@ -1,32 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwell-make-fax-wav: writes a generated fax transmission of the test chart
 // as a WAV, for trying the decoder by hand and for measuring it.
-//   tarnwell-make-fax-wav OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P] [--image FILE.pgm]
-// With --image the picture is that greyscale image, one row per line, and
-// --minutes is ignored.
+//   tarnwell-make-fax-wav OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P]
+//                         [--chart bars|weather] [--image FILE.pgm]
+// The picture is the bar chart of the tests or, with --chart weather, a
+// made-up weather chart, as many rows as fill M minutes. With --image it is
+// that greyscale image, one row per line, and --minutes is ignored.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "support/FaxSignalGenerator.h"
+#include "support/WeatherChart.h"
 
 int main(int argc, char** argv) {
   using namespace tarnwell::test;
   // An option in the place of the output name is a slip, not a file to create.
   if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: %s OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P] [--image FILE.pgm]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P] [--chart bars|weather] "
+                 "[--image FILE.pgm]\n",
+                 argv[0]);
     return 2;
   }
   const std::string out = argv[1];
   double minutes = 10.0;
   FaxSignalOptions options;
   std::string imagePath;
+  std::string chart = "bars";
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const double value = std::atof(argv[i + 1]);
     if (name == "--image") {
       imagePath = argv[i + 1];
+    } else if (name == "--chart") {
+      chart = argv[i + 1];
+      if (chart != "bars" && chart != "weather") {
+        std::fprintf(stderr, "--chart is bars or weather, not %s\n", chart.c_str());
+        return 2;
+      }
     } else if (name == "--minutes") {
       minutes = value;
     } else if (name == "--lpm") {
@@ -57,7 +70,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "too short for a picture\n");
       return 2;
     }
-    image = TestChart(800, rows);
+    image = chart == "weather" ? WeatherChart(1400, rows) : TestChart(800, rows);
   }
   const int rows = image.Height;
   const FaxSignal signal = GenerateFaxSignal(image, options);

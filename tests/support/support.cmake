@@ -11,6 +11,7 @@ target_sources(tarnwell_test_support PRIVATE
   tests/support/ResampleCheck.cpp
   tests/support/ImageReadBack.cpp
   tests/support/SpectrumReference.cpp
+  tests/support/WeatherChart.cpp
 )
 target_compile_definitions(tarnwell_test_support PRIVATE TARNWELL_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
 
