@@ -340,7 +340,7 @@ Clear the picture?</translation>
     </message>
     <message>
         <source>優しい</source>
-        <translation>Lenient</translation>
+        <translation>Loose</translation>
     </message>
     <message>
         <source>ソフト情報</source>
@@ -441,7 +441,7 @@ Clear the picture?</translation>
     </message>
     <message>
         <source>掃引最大幅到達時の動作</source>
-        <translation>When the sweep reaches the end</translation>
+        <translation>At the sweep's end</translation>
     </message>
     <message>
         <source>掃引を再スタート</source>

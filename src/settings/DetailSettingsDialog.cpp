@@ -75,7 +75,9 @@ void TForm4::BuildSyncGroup() {
   ComboBox1 = new QComboBox(group);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->addItems({tr("厳しい"), tr("通常"), tr("優しい")});
-  ComboBox1->setGeometry(120, kRowTop[0], 57, 21);
+  // Wider than the other fields: the arrow takes more room here than the
+  // captions were drawn for.
+  ComboBox1->setGeometry(118, kRowTop[0], 72, 21);
   // Only a choice by the user changes the field: a value that no entry
   // produces (a hand-edited 20) stays until then.
   connect(ComboBox1, &QComboBox::activated, this, &TForm4::ComboBox1Change);
@@ -110,7 +112,7 @@ void TForm4::BuildInfoGroup() {
   icon->setPixmap(appIcon.pixmap(32, 32));
   icon->setAlignment(Qt::AlignCenter);
 
-  QLabel* name = MakeLabel(group, QStringLiteral("Tarnwell v" TARNWELL_VERSION), QRect(2, 62, 101, 17), Qt::AlignCenter);
+  QLabel* name = MakeLabel(group, QStringLiteral("Tarnwell v" TARNWELL_VERSION), QRect(0, 62, 105, 17), Qt::AlignCenter);
   name->setObjectName("Label7");
   QFont bold = name->font();
   bold.setBold(true);

@@ -7,3 +7,5 @@ tarnwell_add_qtest(tarnwell_command_line_test tests/app/CommandLineTest.cpp src/
 tarnwell_add_qtest(tarnwell_shutdown_signals_test tests/app/ShutdownSignalsTest.cpp)
 # Unattended running: lost audio shown, a failed device started again, ending on a signal.
 tarnwell_add_qtest(tarnwell_unattended_test tests/app/UnattendedTest.cpp)
+# Every dialog's layout in Japanese and in English.
+tarnwell_add_qtest(tarnwell_dialog_layout_test tests/app/DialogLayoutTest.cpp)
