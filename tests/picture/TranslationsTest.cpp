@@ -12,6 +12,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "picture/InterfaceLanguage.h"
+
 namespace {
 
 struct Message {
@@ -57,9 +59,21 @@ class TranslationsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void languageForLocale();
   void catalogueMatchesTheSources();
   void everyJapaneseLiteralIsTranslated();
 };
+
+// Japanese where it is read and under the C locale (the texts as they always
+// were), English everywhere else.
+void TranslationsTest::languageForLocale() {
+  const struct {
+    const char* locale;
+    const char* language;
+  } cases[] = {{"C", "ja"}, {"ja_JP", "ja"}, {"en_GB", "en"}, {"en_US", "en"}, {"de_DE", "en"}, {"pt_BR", "en"}};
+  for (const auto& c : cases)
+    QCOMPARE(tarnwell::InterfaceLanguageFor(QLocale(QString::fromLatin1(c.locale))), QString::fromLatin1(c.language));
+}
 
 // The committed catalogue is what the translation tool finds in the sources
 // today, and every message in it has a finished English text.
