@@ -204,8 +204,10 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   }
 
   result.ClockText = options_.Robust ? e.Robust.ClockText() : std::string();
-  result.SignalsWithoutPicture =
-      !options_.Robust && !options_.Manual && result.Pictures.empty() && (startHeard || phasingLines >= 5);
+  // A picture that started but could not be saved is reported as such, not
+  // as a transmission that never started.
+  result.SignalsWithoutPicture = !options_.Robust && !options_.Manual && result.Pictures.empty() &&
+                                 messages.Errors == 0 && (startHeard || phasingLines >= 5);
   result.SaveFailures = messages.Errors;
   if (result.SaveFailures > 0) result.Error = "a picture could not be saved into \"" + options_.OutputFolder + "\"";
   return result;

@@ -19,6 +19,7 @@
 #include "TarnwellVersion.h"
 #include "storage/DataFile.h"
 #include "support/DecoderRun.h"
+#include "support/FileSizeLimit.h"
 #include "support/FaxSignalGenerator.h"
 #include "support/TestSupport.h"
 
@@ -274,6 +275,27 @@ TEST(Decode, ManualSweepEndsAtEndOfInput) {
   const Placement place = FindPicture(*store, header.LineCount, image, options);
   EXPECT_GT(place.Correlation, 0.95);
   EXPECT_LE(std::abs(place.ByteShift), 3);
+}
+
+// A full disk: the picture that cannot be saved is reported, the exit
+// status says so, nothing half-written is left, and the hint meant for
+// transmissions that never started is not given.
+TEST(Decode, FullDiskIsReportedAndLeavesNoFile) {
+  const fs::path scratch = ScratchFolder();
+  const FaxSignal signal = test::GenerateFaxSignal(test::TestChart(240, 30), FaxSignalOptions{});
+  const std::string wav = (scratch / "chart.wav").string();
+  std::string error;
+  ASSERT_TRUE(test::WriteWav(wav, signal.Samples.data(), signal.Samples.size(), 22050, 1, error)) << error;
+
+  RunResult run;
+  {
+    test::FileSizeLimit limit(20000);  // the picture needs far more; the output lines fit
+    run = RunDecoder({"-o", (scratch / "out").string(), wav}, scratch);
+  }
+  EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+  EXPECT_NE(run.Err.find("could not be saved"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out.find("try --robust"), std::string::npos) << run.Out;
+  EXPECT_TRUE(fs::is_empty(scratch / "out"));
 }
 
 // A manual sweep that reaches the right edge (2280 lines) saves the full
