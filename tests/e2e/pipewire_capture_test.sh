@@ -11,8 +11,8 @@
 # Usage: pipewire_capture_test.sh PROGRAM RAMP_TOOL
 # Exit 77 (skip) only when pipewire is not installed at all.
 set -u
-# shellcheck source=capture_tail.sh
-source "$(dirname "$0")/capture_tail.sh"
+# shellcheck source=capture_common.sh
+source "$(dirname "$0")/capture_common.sh"
 
 program=$1
 ramptool=$2
@@ -104,26 +104,6 @@ echo "private PipeWire up ($(pactl info | sed -n 's/^Server Name: //p'))"
 client_recording() {
   pactl list short source-outputs 2>/dev/null | grep -q .
 }
-wait_recording() {
-  for _ in $(seq 200); do
-    client_recording && return 0
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  fail "the program never opened a record stream ($1)"
-}
-wait_exit() {
-  for _ in $(seq $(($1 * 10))); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-      wait "$app_pid"
-      status=$?
-      app_pid=""
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the program did not end ($2)"
-}
 
 if want tone; then
 # 1. The tone, with no stall, then with the main thread stalled for 2.5 s
@@ -157,22 +137,10 @@ app_pid=$!
 wait_recording "before the restart"
 sleep 1
 stop_servers
-for _ in $(seq 100); do grep -q "sound input failed" "$work/app.log" && break; sleep 0.1; done
-grep -q "sound input failed" "$work/app.log" || fail "the loss of PipeWire was not noticed"
+wait_input_failed PipeWire
 start_servers
-back=0
-for _ in $(seq 300); do
-  if grep -q "sound input is back" "$work/app.log" && client_recording; then back=1; break; fi
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ "$back" = 1 ] || fail "capture did not resume after PipeWire came back"
-sleep 0.5
-timeout 30 paplay "$work/tone.wav" || fail "paplay failed after the restart"
-wait_dump_past_clip "$work/dump.raw" "$app_pid"
-kill -s TERM "$app_pid"
-wait_exit 15 "after the restart"
-[ "$status" = 0 ] || fail "after the restart the program exited with status $status"
+wait_input_back 30 PipeWire
+play_clip_and_end "$work/tone.wav" "after the restart"
 "$ramptool" check-tone "$work/dump.raw" 1900 1 || fail "the tone played after the restart did not arrive whole"
 echo "ok: capture resumes by itself when PipeWire comes back"
 fi

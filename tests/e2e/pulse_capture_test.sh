@@ -16,8 +16,8 @@
 # device cases skip without a sound server.
 # Exit 77 (skip) only when pulseaudio is not installed at all.
 set -u
-# shellcheck source=capture_tail.sh
-source "$(dirname "$0")/capture_tail.sh"
+# shellcheck source=capture_common.sh
+source "$(dirname "$0")/capture_common.sh"
 
 program=$1
 ramptool=$2
@@ -117,31 +117,7 @@ client_recording() {
   pactl list short source-outputs 2>/dev/null | awk -F'\t' '$3 != "-"' | grep -q .
 }
 
-# Waits until the program's record stream is open; fails if it never is.
-wait_recording() {
-  local what=$1
-  for _ in $(seq 200); do
-    client_recording && return 0
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  fail "the program never opened a record stream ($what)"
-}
 
-# Waits for the program to end by itself within SECONDS; sets status.
-wait_exit() {
-  local seconds=$1 what=$2
-  for _ in $(seq $((seconds * 10))); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-      wait "$app_pid"
-      status=$?
-      app_pid=""
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the program did not end ($what)"
-}
 
 if want capture; then
 # 0. The audio source test, with capture devices this time.
@@ -319,23 +295,11 @@ app_pid=$!
 wait_recording "before the server restart"
 sleep 1
 stop_server
-for _ in $(seq 100); do grep -q "sound input failed" "$work/app.log" && break; sleep 0.1; done
-grep -q "sound input failed" "$work/app.log" || fail "the loss of the sound server was not noticed"
+wait_input_failed "the sound server"
 sleep 1
 start_server
-back=0
-for _ in $(seq 200); do
-  if grep -q "sound input is back" "$work/app.log" && client_recording; then back=1; break; fi
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ "$back" = 1 ] || fail "capture did not resume after the sound server came back"
-sleep 0.5
-timeout 30 paplay "$work/ramp.wav" || fail "paplay failed after the server restart"
-wait_dump_past_clip "$work/dump.raw" "$app_pid"
-kill -s TERM "$app_pid"
-wait_exit 15 "after the server restart"
-[ "$status" = 0 ] || fail "after the server restart the program exited with status $status"
+wait_input_back 20 "the sound server"
+play_clip_and_end "$work/ramp.wav" "after the server restart"
 "$ramptool" check "$work/dump.raw" || fail "the ramp played after the server restart did not arrive whole"
 echo "ok: capture resumes by itself when the sound server comes back"
 
