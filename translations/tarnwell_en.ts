@@ -61,7 +61,7 @@ Clear the picture?</translation>
     </message>
     <message>
         <source>このファイル名は使えません。「/」を含む名前や「.」「..」は指定できません。フォルダは左の一覧から選んでください</source>
-        <translation>This file name cannot be used: no "/" in a name, and not "." or "..". Choose folders in the list on the left.</translation>
+        <translation>This file name cannot be used: no &quot;/&quot; in a name, and not &quot;.&quot; or &quot;..&quot;. Choose folders in the list on the left.</translation>
     </message>
     <message>
         <source>画像にできる受信データがありません</source>
@@ -241,10 +241,6 @@ Clear the picture?</translation>
     <message>
         <source>画面消去</source>
         <translation>Clear</translation>
-    </message>
-    <message>
-        <source>縦表示</source>
-        <translation>Portrait</translation>
     </message>
     <message>
         <source>XY反転</source>
@@ -441,7 +437,7 @@ Clear the picture?</translation>
     </message>
     <message>
         <source>掃引最大幅到達時の動作</source>
-        <translation>At the sweep's end</translation>
+        <translation>At the sweep&apos;s end</translation>
     </message>
     <message>
         <source>掃引を再スタート</source>

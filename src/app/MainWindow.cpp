@@ -254,7 +254,8 @@ void TForm1::BuildControls() {
   QPushButton* button6 = MakeButton(this, "Button6", QRect(200, 520, 90, 25), tr("画像保存"));
   QPushButton* button7 = MakeButton(this, "Button7", QRect(296, 520, 90, 25), tr("印刷"));
   QPushButton* button1 = MakeButton(this, "Button1", QRect(392, 520, 90, 25), tr("画面消去"));
-  button8_ = MakeButton(this, "Button8", QRect(488, 520, 90, 25), tr("縦表示"));
+  // Its caption is the engine's, shown from the first refresh.
+  button8_ = MakeButton(this, "Button8", QRect(488, 520, 90, 25), QString());
   QPushButton* button11 = MakeButton(this, "Button11", QRect(584, 520, 90, 25), tr("XY反転"));
   QPushButton* button10 = MakeButton(this, "Button10", QRect(680, 520, 90, 25), tr("色処理"));
   bitBtn1_ = MakeButton(this, "BitBtn1", QRect(776, 520, 105, 25), tr("終　　　　了"));

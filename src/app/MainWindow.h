@@ -135,7 +135,7 @@ class TForm1 : public QWidget {
   bool shownClockMeasured_ = false;
   double shownClockPpm_ = 0.0;
   Lamp shownPanel8_ = Lamp::Black;
-  std::string shownButton8Caption_ = "縦表示";
+  std::string shownButton8Caption_;
   QString captureLostNotice_;
   QString lostAudioNotice_;
 
