@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rig/RigWorker.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 namespace tarnwell {
 
 RigWorker::RigWorker(TuneFunction tune, std::function<void()> onFinished)
@@ -40,6 +43,11 @@ void RigWorker::WaitIdle() {
 }
 
 void RigWorker::Run() {
+  // Signals are for the thread that owns the work (the station's main
+  // thread ends its input on them); this one never takes them.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });

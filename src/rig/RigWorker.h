@@ -5,7 +5,8 @@
 // their outcomes are taken back by the main thread. The last job queued
 // wins: a job still waiting when a newer one arrives is dropped, since only
 // the newest frequency matters. Submit, TakeFinished and WaitIdle are for
-// one (main) thread; OnFinished runs on the worker's thread.
+// one (main) thread; OnFinished runs on the worker's thread, which blocks
+// every signal so that they reach the thread that owns the work.
 
 #include <condition_variable>
 #include <cstdint>

@@ -201,6 +201,14 @@ TEST(RigctlClient, TunesHamlibsDummyRig) {
   EXPECT_EQ(read.Mode, "USB");
 }
 
+RigJob Job(std::int64_t hz, const char* label) {
+  RigJob job;
+  job.Address.Host = "h";
+  job.DialHz = hz;
+  job.Label = label;
+  return job;
+}
+
 TEST(RigWorker, RunsOffTheCallersThreadAndOnlyTheNewestWaitingJob) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
@@ -223,10 +231,10 @@ TEST(RigWorker, RunsOffTheCallersThreadAndOnlyTheNewestWaitingJob) {
         return out;
       },
       [&] { ++finishedCalls; });
-  worker.Submit({{"h", 1}, 1, "first"});
+  worker.Submit(Job(1, "first"));
   while (!firstStarted) std::this_thread::sleep_for(1ms);
-  worker.Submit({{"h", 1}, 2, "dropped"});
-  worker.Submit({{"h", 1}, 3, "newest"});
+  worker.Submit(Job(2, "dropped"));
+  worker.Submit(Job(3, "newest"));
   EXPECT_TRUE(worker.TakeFinished().empty());
   release.set_value();
   worker.WaitIdle();

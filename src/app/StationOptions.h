@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The command line of tarnwell-station: listing a schedule's next
+// transmissions, or following it with a receiver. Plain C++, any thread.
+
+#include <string>
+#include <vector>
+
+#include "rig/RigctlClient.h"
+#include "schedule/UtcTime.h"
+
+namespace tarnwell {
+
+struct StationOptions {
+  bool Help = false;
+  bool Version = false;
+  bool List = false;                // --list: print the next transmissions and end
+  std::string SchedulePath;         // --schedule FILE
+  bool HaveAt = false;              // --at: the station's clock starts there
+  UtcSeconds At = 0;
+  int Next = 10;                    // --next N: transmissions listed
+  std::string StationText;          // --station TEXT: part of the stations' names
+  double Khz = 0.0;                 // --khz F: the frequency to receive on; 0 each map's first
+  bool HaveRig = false;             // --rig HOST:PORT
+  RigAddress Rig;
+  std::string OutputFolder;         // -o DIR
+  std::string Input;                // "-" for standard input; "" the sound server
+  int RawRateHz = 0;                // --raw-rate: standard input is headerless
+  bool DataFile = false;            // --orv: the received-data file beside each picture
+  int PictureSize = 1;              // --size 1|2|3
+  bool Turned = false;              // --turn
+  bool Robust = false;              // --robust
+  int LinesPerMinute = 120;         // --lpm
+};
+
+// Parses the arguments after the program name. False with `error` (one
+// sentence) on a bad command line.
+bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& options, std::string& error);
+
+// The --help text.
+std::string StationUsage();
+
+}  // namespace tarnwell

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// One run of the station: a fresh receiver fed with audio, its clock
+// advanced with the samples (from --at) or read from the system, the
+// schedule followed (receiver tuned through the rig worker, reception
+// re-armed), every picture written as a PNG named by its slot (and the
+// data file when asked) with a thumbnail, and the page of charts rewritten
+// after each. One thread (the station's main); the rig worker has its own.
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/StationOptions.h"
+#include "schedule/Schedule.h"
+
+namespace tarnwell {
+
+struct StationRunResult {
+  int Pictures = 0;
+  int SaveFailures = 0;  // pictures or page files not written
+  int TuneFailures = 0;
+  double AudioSeconds = 0.0;
+};
+
+class StationRun {
+ public:
+  // `read` fills up to n samples at 22050 Hz mono and returns how many, 0 at
+  // the end of the input.
+  using SampleSource = std::function<std::size_t(std::int16_t*, std::size_t)>;
+  // The system clock, replaced by tests.
+  using Clock = std::function<UtcSeconds()>;
+
+  StationRun(const StationOptions& options, Schedule schedule, std::FILE* out, std::FILE* err, Clock clock = nullptr);
+
+  // Receives until the input ends or `stop` becomes non-zero, then writes
+  // the picture being received (when it has lines) and waits for the
+  // receiver's last tuning.
+  StationRunResult Run(const SampleSource& read, const volatile std::sig_atomic_t* stop);
+
+ private:
+  StationOptions options_;
+  Schedule schedule_;
+  std::FILE* out_;
+  std::FILE* err_;
+  Clock clock_;
+};
+
+}  // namespace tarnwell
