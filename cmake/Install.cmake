@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What `make install` and the package put where: the two programs, the desktop
+# What `make install` and the package put where: the three programs, the desktop
 # entry with its icon and file type, the manual pages and the documents.
 # Icons and manual pages are rendered from their sources in packaging/.
 include(GNUInstallDirs)
@@ -24,7 +24,7 @@ foreach(size IN LISTS TARNWELL_ICON_SIZES)
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
-foreach(page tarnwell.1 tarnwell-decode.1)
+foreach(page tarnwell.1 tarnwell-decode.1 tarnwell-station.1)
   set(gz ${TARNWELL_RENDERED_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${gz}
     COMMAND ${CMAKE_COMMAND} -DMODE=man -DSCDOC=${SCDOC} -DGZIP=${GZIP}
@@ -55,10 +55,11 @@ if(NOT changelogTop MATCHES "^tarnwell \\(${PROJECT_VERSION}\\) ")
                       "but the project version is ${PROJECT_VERSION}: add an entry for it.")
 endif()
 
-install(TARGETS tarnwell tarnwell-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tarnwell tarnwell-decode tarnwell-station RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Relocations resolved at start and then read-only, as Debian builds its programs.
 target_link_options(tarnwell PRIVATE LINKER:-z,relro,-z,now)
 target_link_options(tarnwell-decode PRIVATE LINKER:-z,relro,-z,now)
+target_link_options(tarnwell-station PRIVATE LINKER:-z,relro,-z,now)
 install(FILES ${TARNWELL_PACKAGING_DIR}/tarnwell.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TARNWELL_PACKAGING_DIR}/tarnwell.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${TARNWELL_PACKAGING_DIR}/tarnwell-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages

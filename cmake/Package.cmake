@@ -28,8 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic, fonts-d
 # A sound server to capture from; PipeWire's PulseAudio service does as well.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 # parec and sox feed tarnwell-decode a live stream (see its manual page);
-# pavucontrol sets the recording level.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseaudio-utils, sox, pavucontrol")
+# pavucontrol sets the recording level; rigctld (libhamlib-utils) lets
+# tarnwell-station tune the receiver.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseaudio-utils, sox, pavucontrol, libhamlib-utils")
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "HF radio facsimile (weather fax) receiver")
 # The summary above is the first line; this is the long text below it.
@@ -40,6 +41,8 @@ signals, finds phasing lines and sync bars, and paints the picture as it
 arrives, keeping every line at full resolution for saving.
 .
 The package also holds tarnwell-decode, which decodes recordings into
-pictures without a window.")
+pictures without a window, and tarnwell-station, which receives charts by
+a broadcast schedule, tunes the receiver through rigctl and keeps a web
+page of them.")
 
 include(CPack)

@@ -53,7 +53,7 @@ constexpr const char* kStyle =
     "h1{font-size:1.3em}"
     "main{display:flex;flex-wrap:wrap;gap:1em}"
     "figure{margin:0;padding:.5em;background:#fff;border:1px solid #ccc;width:250px}"
-    "figure img{display:block;max-width:240px;height:auto;background:#888}"
+    "figure img{display:block;max-width:240px;height:auto}"
     "figcaption{font-size:.85em;margin-top:.4em;line-height:1.35}"
     ".station{font-weight:bold}";
 

@@ -93,7 +93,7 @@ contents)
   [ "$(field Description | wc -l)" -ge 4 ] || fail "Description has no long text"
 
   # The programs are stripped and carry no path into the build tree.
-  for exe in tarnwell tarnwell-decode; do
+  for exe in tarnwell tarnwell-decode tarnwell-station; do
     file -b "$root/usr/bin/$exe" | grep -q ', stripped' || fail "$exe is not stripped"
     if readelf -d "$root/usr/bin/$exe" | grep -Eq 'R(UN)?PATH'; then fail "$exe has a run path"; fi
   done
@@ -137,7 +137,7 @@ contents)
 
   # Manual pages: compressed, render without groff warnings, and document
   # every option the program's --help lists.
-  for exe in tarnwell tarnwell-decode; do
+  for exe in tarnwell tarnwell-decode tarnwell-station; do
     page=$root/usr/share/man/man1/$exe.1.gz
     gzip -t "$page" || fail "$page is not gzip"
     rendered=$(MANWIDTH=200 man --warnings -l "$page" 2>"$scratch/man-warnings" | col -b)
@@ -176,6 +176,10 @@ installed)
   # the contents step).
   first=$("$bin/tarnwell-decode" --version | head -1)
   [ "$first" = "tarnwell-decode $version" ] || fail "tarnwell-decode --version says '$first'"
+  first=$("$bin/tarnwell-station" --version | head -1)
+  [ "$first" = "tarnwell-station $version" ] || fail "tarnwell-station --version says '$first'"
+  "$bin/tarnwell-station" --help >"$scratch/help" || fail "tarnwell-station --help exits $?"
+  grep -q '^Usage: tarnwell-station ' "$scratch/help" || fail "tarnwell-station --help: $(head -1 "$scratch/help")"
   first=$("$bin/tarnwell" --version | head -1)
   [ "$first" = "tarnwell $version" ] || fail "tarnwell --version says '$first'"
   "$bin/tarnwell-decode" --help >"$scratch/help" || fail "tarnwell-decode --help exits $?"
