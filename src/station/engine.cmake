@@ -3,6 +3,7 @@
 target_sources(tarnwell_engine PRIVATE
   src/station/ChartPage.cpp
   src/station/SafeFile.cpp
+  src/station/ScheduleControls.cpp
   src/station/ScheduleFollower.cpp
   src/station/Thumbnail.cpp
 )
