@@ -60,6 +60,9 @@ bool UsableFolder(std::string_view folder) {
   return true;
 }
 
+// One line of printable text, of a size a settings file holds.
+bool UsableText(std::string_view text) { return UsableFolder(text); }
+
 // Out-of-range selections are no item of their combo box; they fall back to
 // the defaults ("120 rpm", "20 msec") so the sync window stays positive.
 void RepairSelections(StoredSettings& s) {
@@ -145,6 +148,13 @@ StoredSettings ParseSettings(const std::string& text) {
   s.FormY = ReadInteger(ini, "Form", "FormY", d.FormY);
   s.RestartSweepAtEnd = ReadInteger(ini, "Set", "CycleGet", d.RestartSweepAtEnd ? 1 : 0) != 0;
   s.RobustReception = ReadInteger(ini, "Set", "RobustRx", 0) == 1;
+  if (const auto file = ini.Value("Schedule", "File"); file && UsableFolder(*file)) s.ScheduleFile = *file;
+  if (const auto stations = ini.Value("Schedule", "Stations"); stations && UsableText(*stations))
+    s.ScheduleStations = *stations;
+  if (const auto host = ini.Value("Schedule", "RigHost"); host && UsableText(*host)) s.RigHost = *host;
+  s.RigPort = ReadInteger(ini, "Schedule", "RigPort", d.RigPort);
+  if (s.RigPort < 1 || s.RigPort > 65535) s.RigPort = d.RigPort;
+  s.FollowSchedule = ReadInteger(ini, "Schedule", "Follow", 0) == 1;
   RepairSelections(s);
   return s;
 }
@@ -174,6 +184,11 @@ std::string FormatSettings(const StoredSettings& v) {
   ini.Set("Form", "FormY", std::to_string(v.FormY));
   ini.Set("Set", "CycleGet", v.RestartSweepAtEnd ? "1" : "0");
   ini.Set("Set", "RobustRx", v.RobustReception ? "1" : "0");
+  ini.Set("Schedule", "File", UsableFolder(v.ScheduleFile) ? v.ScheduleFile : std::string());
+  ini.Set("Schedule", "Stations", UsableText(v.ScheduleStations) ? v.ScheduleStations : std::string());
+  ini.Set("Schedule", "RigHost", UsableText(v.RigHost) ? v.RigHost : std::string());
+  ini.Set("Schedule", "RigPort", std::to_string(v.RigPort));
+  ini.Set("Schedule", "Follow", v.FollowSchedule ? "1" : "0");
   return ini.Format();
 }
 

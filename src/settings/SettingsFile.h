@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The settings file: fourteen values kept between runs in a small INI file,
+// The settings file: nineteen values kept between runs in a small INI file,
 // read once at start-up and written once at shutdown. Plain C++, callable
 // from any thread but used on the main thread; positions are screen pixels.
 
@@ -28,6 +28,12 @@ struct StoredSettings {
   std::int32_t FormY = 0;                  // [Form] FormY
   bool RestartSweepAtEnd = true;           // [Set] CycleGet
   bool RobustReception = false;            // [Set] RobustRx, 1 on; missing or anything else off
+  // Following a schedule; read and written by the schedule window's rules.
+  std::string ScheduleFile;                // [Schedule] File; "" the settings folder's schedules.xml
+  std::string ScheduleStations;            // [Schedule] Stations, the chosen stations as one text
+  std::string RigHost;                     // [Schedule] RigHost; "" no receiver control
+  std::int32_t RigPort = 4532;             // [Schedule] RigPort, 1..65535
+  bool FollowSchedule = false;             // [Schedule] Follow, 1 on
 
   bool operator==(const StoredSettings&) const = default;
 };
@@ -63,7 +69,7 @@ struct SettingsSaveResult {
   std::string Path;
   std::string Reason;  // why it failed, from the system
 };
-// Writes all fourteen keys to a temporary file beside `path`, then renames it
+// Writes all nineteen keys to a temporary file beside `path`, then renames it
 // over `path`: a failure leaves the previous file as it was.
 SettingsSaveResult SaveSettings(const std::string& path, const StoredSettings& values);
 // The file's text as SaveSettings writes it.

@@ -123,6 +123,15 @@ const LoadCase kLoadCases[] = {
     {"RobustTwoStaysOff", "[Set]\nRobustRx=2\n", nullptr},
     {"RobustNotANumberStaysOff", "[Set]\nRobustRx=yes\n", nullptr},
     {"RobustInWrongSection", "[Det]\nRobustRx=1\n", nullptr},
+    {"OlderFileWithoutScheduleSection", "[Set]\nRobustRx=1\n", [](StoredSettings& s) { s.RobustReception = true; }},
+    {"FollowOn", "[Schedule]\nFollow=1\nRigHost=shack\nRigPort=4575\n", [](StoredSettings& s) {
+       s.FollowSchedule = true;
+       s.RigHost = "shack";
+       s.RigPort = 4575;
+     }},
+    {"RigPortOutOfRangeFallsBack", "[Schedule]\nRigPort=70000\n", nullptr},
+    {"RigPortZeroFallsBack", "[Schedule]\nRigPort=0\n", nullptr},
+    {"FollowTwoStaysOff", "[Schedule]\nFollow=2\n", nullptr},
     {"SyncWidthNotMultipleOfTen", "[Sync]\nSyncWidth=25\n", [](StoredSettings& s) { s.SyncCaptureRange = 25; }},
     {"OutOfRangeKeptUnclamped", "[Sync]\nSync2Thre=0\nSyncThre=20\n[Det]\nDetTime=999\n", [](StoredSettings& s) {
        s.SyncLevelThreshold = 0;
@@ -211,7 +220,14 @@ TEST(SettingsSave, DefaultsGiveTheCanonicalFile) {
             "\n"
             "[Form]\n"
             "FormX=0\n"
-            "FormY=0\n");
+            "FormY=0\n"
+            "\n"
+            "[Schedule]\n"
+            "File=\n"
+            "Stations=\n"
+            "RigHost=\n"
+            "RigPort=4532\n"
+            "Follow=0\n");
 }
 
 TEST(SettingsSave, EveryValueSurvivesARoundTrip) {
@@ -232,6 +248,11 @@ TEST(SettingsSave, EveryValueSurvivesARoundTrip) {
   v.FormY = 2147483647;
   v.RestartSweepAtEnd = false;
   v.RobustReception = true;
+  v.ScheduleFile = "/srv/fax/schedules.xml";
+  v.ScheduleStations = "Test Coast|Other \\| Harbour@5100";
+  v.RigHost = "::1";
+  v.RigPort = 7356;
+  v.FollowSchedule = true;
   ASSERT_TRUE(SaveSettings(p.string(), v).Ok);
   EXPECT_EQ(LoadSettings(p.string()), v);
 }
