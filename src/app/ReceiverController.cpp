@@ -53,7 +53,9 @@ void ReceiverController::SaveSettings(int formX, int formY) {
   if (settingsPath_.empty() || settingsSaved_) return;
   settingsSaved_ = true;
   ReceptionEngine& e = *engine_;
-  const auto result = tarnwell::SaveSettings(settingsPath_, CollectSettings(e.Settings, e.AutoSave.WorkFolder, formX, formY));
+  StoredSettings values = CollectSettings(e.Settings, e.AutoSave.WorkFolder, formX, formY);
+  if (CompleteSettings) CompleteSettings(values);
+  const auto result = tarnwell::SaveSettings(settingsPath_, values);
   if (!result.Ok) {
     e.Window.MessagesSeam->Beep();
     e.Window.MessagesSeam->Error(SaveErrorText(result));

@@ -51,6 +51,10 @@ class ReceiverController : public QObject {
   // Writes the settings file once; later calls do nothing. A file that cannot
   // be written is reported through the engine's message seam.
   void SaveSettings(int formX, int formY);
+  // Adds what others keep in the settings file before it is written.
+  std::function<void(StoredSettings&)> CompleteSettings;
+  // The settings file in use, "" for none; known after LoadSettings.
+  const std::string& SettingsFilePath() const { return settingsPath_; }
 
   void OpenCaptureDevice();
   void CloseCaptureDevice();
