@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "app/ScheduleDriver.h"
 #include "picture/BitmapView.h"
 #include "picture/ProgressWindow.h"
 #include "picture/WindowFont.h"
@@ -59,6 +61,20 @@ QIcon MicrophoneIcon() {
   p.drawPath(cup);
   p.drawLine(QPointF(8, 12), QPointF(8, 14.5));
   p.drawLine(QPointF(5, 14.5), QPointF(11, 14.5));
+  return QIcon(pixmap);
+}
+
+// The schedule button's picture: a small clock face.
+QIcon ClockIcon() {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(40, 40, 40), 1.2));
+  p.setBrush(QColor(235, 235, 220));
+  p.drawEllipse(QRectF(1, 1, 12, 12));
+  p.drawLine(QPointF(7, 7), QPointF(7, 3.5));
+  p.drawLine(QPointF(7, 7), QPointF(9.5, 8.5));
   return QIcon(pixmap);
 }
 
@@ -123,7 +139,6 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   image3_->SetBitmap(&e.SpectrumBitmap);
   e.Window.ShowDisplay = [this] { image1_->update(); };
   e.Window.ShowSpectrum = [this] { image3_->update(); };
-  controller_->AfterPass = [this] { RefreshFromEngine(); };
   // No box: an unattended station must go on receiving. The title keeps the
   // running total where the operator sees it.
   controller_->OnAudioLost = [this](std::uint64_t lostSamples) {
@@ -133,6 +148,21 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   controller_->OnCaptureLost = [this](bool lost) {
     captureLostNotice_ = lost ? tr("録音デバイス停止中・再接続待ち") : QString();
     ShowCaptureNotices();
+  };
+
+  // The schedule's settings come with the others; it follows from the start
+  // when it was following at the last end.
+  schedule_ = std::make_unique<ScheduleDriver>(e, this);
+  schedule_->OnNotice = [this](const QString& notice) {
+    scheduleNotice_ = notice;
+    ShowCaptureNotices();
+  };
+  const std::string settingsFile = controller_->SettingsFilePath();
+  schedule_->Restore(stored, settingsFile.empty() ? std::string() : std::filesystem::path(settingsFile).parent_path().string());
+  controller_->CompleteSettings = [this](StoredSettings& values) { schedule_->Store(values); };
+  controller_->AfterPass = [this] {
+    RefreshFromEngine();
+    schedule_->AfterPass();
   };
 
   ConnectControls(options);
@@ -229,6 +259,12 @@ void TForm1::BuildControls() {
   speedButton2->setIcon(MicrophoneIcon());
   speedButton2->setIconSize(QSize(16, 16));
   QPushButton* button9 = MakeButton(groupBox1, "Button9", QRect(39, 94, 60, 25), tr("詳細設定"));
+  // The schedule window's button sits in the title row, right of the title.
+  scheduleButton_ = MakeButton(groupBox1, "ScheduleButton", QRect(80, 0, 19, 17), QString());
+  scheduleButton_->setIcon(ClockIcon());
+  scheduleButton_->setIconSize(QSize(14, 14));
+  scheduleButton_->setToolTip(tr("スケジュール"));
+  scheduleButton_->setFocusPolicy(Qt::NoFocus);
   // Speed buttons never take the keyboard focus.
   for (QPushButton* b : {speedButton1, speedButton2, speedButton3}) b->setFocusPolicy(Qt::NoFocus);
 
@@ -330,6 +366,7 @@ void TForm1::ConnectControls(const MainWindowOptions& options) {
   onClick(Button::Button9, [this] { OpenDetailSettings(); });
   onClick(Button::SpeedButton2, [this] { OpenDeviceDialog(); });
   onClick(Button::BitBtn1, [this] { close(); });
+  connect(scheduleButton_, &QPushButton::clicked, this, [this] { schedule_->ShowWindow(); });
   connect(comboBox5_, &QComboBox::currentIndexChanged, this,
           [this, controls](int index) { Handle([&] { controls->ComboBox5Change(index); }); });
   connect(comboBox4_, &QComboBox::currentIndexChanged, this,
@@ -378,7 +415,7 @@ void TForm1::FormActivate() {
 
 void TForm1::ShowCaptureNotices() {
   QString title = QStringLiteral("Tarnwell");
-  for (const QString& notice : {captureLostNotice_, lostAudioNotice_})
+  for (const QString& notice : {captureLostNotice_, lostAudioNotice_, scheduleNotice_})
     if (!notice.isEmpty()) title += QStringLiteral(" - ") + notice;
   setWindowTitle(title);
 }

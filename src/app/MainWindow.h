@@ -39,6 +39,7 @@ class TForm5;
 class TForm6;
 class TForm8;
 class TForm9;
+class ScheduleDriver;
 
 struct MainWindowOptions : ReceiverOptions {
   // Answers questions and shows errors instead of message boxes (tests).
@@ -62,6 +63,8 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   ReceiverController& Controller() { return *controller_; }
+  // Following a schedule: the schedule window and what it arms.
+  ScheduleDriver& Schedule() { return *schedule_; }
   ReceptionEngine& Engine() { return controller_->Engine(); }
   // The progress window that long operations show; null falls back to none.
   void SetProgressWindow(TForm2* progress);
@@ -125,6 +128,7 @@ class TForm1 : public QWidget {
   QComboBox* comboBox4_ = nullptr;
   QPushButton* bitBtn1_ = nullptr;
   QPushButton* button8_ = nullptr;
+  QPushButton* scheduleButton_ = nullptr;
   BitmapView* image1_ = nullptr;
   BitmapView* image3_ = nullptr;
   QFrame* panel2_ = nullptr;
@@ -138,6 +142,8 @@ class TForm1 : public QWidget {
   std::string shownButton8Caption_;
   QString captureLostNotice_;
   QString lostAudioNotice_;
+  QString scheduleNotice_;
+  std::unique_ptr<ScheduleDriver> schedule_;
 
   TForm4* detailDialog_ = nullptr;
   TForm5* form5_ = nullptr;

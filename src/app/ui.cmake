@@ -3,5 +3,6 @@
 target_sources(tarnwell_ui PRIVATE
   src/app/MainWindow.cpp
   src/app/ReceiverController.cpp
+  src/app/ScheduleDriver.cpp
   src/app/ShutdownSignals.cpp
 )

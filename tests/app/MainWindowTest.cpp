@@ -82,6 +82,7 @@ void MainWindowTest::layout_data() {
   row("Label1", "同期信号長", "Sync length");
   row("ComboBox4", "", "");
   row("SpeedButton2", "", "");
+  row("ScheduleButton", "", "");
   row("Button9", "詳細設定", "Advanced");
   row("Panel1", "", "");
   row("Label2", "同期検出", "Sync");
