@@ -163,6 +163,133 @@ Clear the picture?</translation>
         <source>XY反転処理中...</source>
         <translation>Flipping X and Y...</translation>
     </message>
+    <message>
+        <source>スケジュールファイルを読めません: %1</source>
+        <translation>The schedule file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>%1 局、1 日 %2 回の送信</source>
+        <translation>%1 stations, %2 transmissions a day</translation>
+    </message>
+    <message>
+        <source>（%1 か所を読み飛ばしました。最初は %2 行目）</source>
+        <translation> (%1 parts skipped, the first on line %2)</translation>
+    </message>
+    <message>
+        <source>受信機のホスト名かポート番号（1～65535）が正しくありません</source>
+        <translation>The receiver&apos;s host or port (1 to 65535) is not right</translation>
+    </message>
+    <message>
+        <source>従う局にチェックを入れてください</source>
+        <translation>Tick a station to follow first</translation>
+    </message>
+    <message>
+        <source>送信中</source>
+        <translation>on the air</translation>
+    </message>
+    <message>
+        <source>予定された送信はありません</source>
+        <translation>No transmission ahead</translation>
+    </message>
+    <message>
+        <source>次の送信 %1（あと %2）</source>
+        <translation>Next: %1 (in %2)</translation>
+    </message>
+    <message>
+        <source>まもなく送信 %1（あと %2）</source>
+        <translation>Armed for %1 (in %2)</translation>
+    </message>
+    <message>
+        <source>受信枠 %1</source>
+        <translation>Receiving %1</translation>
+    </message>
+    <message>
+        <source>受信機を制御できません</source>
+        <translation>Receiver control failed</translation>
+    </message>
+    <message>
+        <source>受信機: %1 kHz %2（%3）</source>
+        <translation>Receiver: %1 kHz %2 (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::ScheduleWindow</name>
+    <message>
+        <source>スケジュール</source>
+        <translation>Schedule</translation>
+    </message>
+    <message>
+        <source>スケジュールファイル</source>
+        <translation>Schedule file</translation>
+    </message>
+    <message>
+        <source>参照...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>読込</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>局</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>周波数</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>次の送信</source>
+        <translation>Next transmissions</translation>
+    </message>
+    <message>
+        <source>時刻 (UTC)</source>
+        <translation>Time (UTC)</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>周波数 (kHz)</source>
+        <translation>Frequency (kHz)</translation>
+    </message>
+    <message>
+        <source>開始まで</source>
+        <translation>Starts in</translation>
+    </message>
+    <message>
+        <source>受信機の制御 (rigctl)</source>
+        <translation>Receiver control (rigctl)</translation>
+    </message>
+    <message>
+        <source>ホスト</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>空欄なら制御しない</source>
+        <translation>empty: no receiver control</translation>
+    </message>
+    <message>
+        <source>ポート</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>スケジュールに従う</source>
+        <translation>Follow the schedule</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>スケジュール (*.xml)</source>
+        <translation>Schedules (*.xml)</translation>
+    </message>
+    <message>
+        <source>各送信の最初の周波数</source>
+        <translation>First of each transmission</translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::TForm1</name>
@@ -257,6 +384,10 @@ Clear the picture?</translation>
     <message>
         <source>クロック偏差 %1 ppm</source>
         <translation>Clock offset %1 ppm</translation>
+    </message>
+    <message>
+        <source>スケジュール</source>
+        <translation>Schedule</translation>
     </message>
 </context>
 <context>
