@@ -153,6 +153,7 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   // The schedule's settings come with the others; it follows from the start
   // when it was following at the last end.
   schedule_ = std::make_unique<ScheduleDriver>(e, this);
+  schedule_->OnReceiverChanged = [this] { RefreshFromEngine(); };
   schedule_->OnNotice = [this](const QString& notice) {
     scheduleNotice_ = notice;
     ShowCaptureNotices();

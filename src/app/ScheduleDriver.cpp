@@ -100,6 +100,7 @@ void ScheduleDriver::Tick() {
   }
   if (armPendingUntil_ >= 0) {
     if (!controls_.Following() || now >= armPendingUntil_ || ArmReception()) armPendingUntil_ = -1;
+    if (OnReceiverChanged) OnReceiverChanged();
   }
   // While following, saved pictures are named by the slot they began in.
   if (controls_.Following()) {

@@ -50,6 +50,8 @@ class ScheduleDriver : public QObject {
 
   // UTC now; the system clock unless a test sets another.
   std::function<UtcSeconds()> Clock;
+  // The receiver's buttons may have changed (reception was armed).
+  std::function<void()> OnReceiverChanged;
   // The title notice changed ("" when not following).
   std::function<void(const QString& notice)> OnNotice;
 

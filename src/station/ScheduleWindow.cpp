@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "picture/WindowFont.h"
 #include "schedule/Transmissions.h"
 #include "station/ScheduleControls.h"
@@ -65,9 +67,9 @@ void ScheduleWindow::BuildControls() {
   stations_->setHorizontalHeaderLabels({tr("局"), tr("周波数")});
   stations_->verticalHeader()->hide();
   stations_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  stations_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  stations_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
   stations_->setSelectionMode(QAbstractItemView::NoSelection);
-  stations_->setMinimumWidth(330);
+  stations_->setMinimumWidth(400);
   stationLayout->addWidget(stations_);
   lists->addWidget(stationBox, 1);
 
@@ -158,6 +160,7 @@ void ScheduleWindow::RebuildStations() {
   const QSignalBlocker block(stations_);
   stations_->setRowCount(static_cast<int>(controls_.Stations.size()));
   shownStations_.clear();
+  int widest = stations_->horizontalHeader()->sectionSizeHint(1);
   for (std::size_t i = 0; i < controls_.Stations.size(); ++i) {
     const ScheduleStationRow& row = controls_.Stations[i];
     shownStations_.push_back(row.Name);
@@ -173,7 +176,10 @@ void ScheduleWindow::RebuildStations() {
       Edited();
     });
     stations_->setCellWidget(static_cast<int>(i), 1, khz);
+    // A cell's widget does not size its column: the widest choice does.
+    widest = std::max(widest, khz->sizeHint().width());
   }
+  stations_->setColumnWidth(1, widest);
 }
 
 void ScheduleWindow::Refresh() {

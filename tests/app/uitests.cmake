@@ -11,3 +11,5 @@ tarnwell_add_qtest(tarnwell_unattended_test tests/app/UnattendedTest.cpp)
 tarnwell_add_qtest(tarnwell_dialog_layout_test tests/app/DialogLayoutTest.cpp)
 # The main window with files: start-up data file, the chooser, the export dialogs.
 tarnwell_add_qtest(tarnwell_main_window_files_test tests/app/MainWindowFilesTest.cpp)
+# The schedule window following a schedule (with hamlib's dummy rig when installed).
+tarnwell_add_qtest(tarnwell_schedule_window_test tests/app/ScheduleWindowTest.cpp)
