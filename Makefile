@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 # Seconds per fuzz target: FUZZ_SECONDS for `make fuzz`, the short run in `make test`.
 FUZZ_SECONDS ?= 600
 FUZZ_TEST_SECONDS ?= 20
-FUZZERS = fuzz_data_file fuzz_settings fuzz_decode_options fuzz_recording
+FUZZERS = fuzz_data_file fuzz_settings fuzz_decode_options fuzz_recording fuzz_schedule
 JOBS ?= $(shell nproc)
 
 .PHONY: setup build run test test-asan test-fuzz fuzz fuzz-build soak bench package quality clean

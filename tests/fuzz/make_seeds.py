@@ -92,3 +92,24 @@ try:
     subprocess.run(["sox", src, out], check=True)
 except (OSError, subprocess.CalledProcessError):
     pass
+
+# Schedules: a well-formed one, and the slips of hand editing.
+schedule = """<?xml version="1.0" encoding="utf-8"?>
+<OCPNWeatherFaxSchedules>
+  <!-- made up -->
+  <Station Name="Test Coast">
+    <Area Name="1" Description="sea" lat1="60N" lat2="40N" lon1="10W" lon2="10E"/>
+    <Frequency khz="3100,7400.5">
+      <Map Time="0430" Contents="Surface analysis" Valid="00" Area="1" Duration="15"/>
+      <Map Time="2350" Contents="Ice &amp; snow"/>
+    </Frequency>
+  </Station>
+</OCPNWeatherFaxSchedules>
+"""
+put("schedule", "good.xml", schedule.encode())
+put("schedule", "comment-not-closed.xml", schedule.replace("<!-- made up -->", "<!-- made up >").encode())
+put("schedule", "no-closing-quote.xml", schedule.replace('Contents="Ice', 'Contents=Ice"').encode())
+put("schedule", "no-gt.xml", schedule.replace('Duration="15"/>', 'Duration="15"').encode())
+put("schedule", "latin1.xml", schedule.replace("Test Coast", "M\u00e9t\u00e9o").encode("latin-1"))
+put("schedule", "doctype-and-cdata.xml", ("<!DOCTYPE x [<!ENTITY a 'b'>]>" + schedule.replace("<!-- made up -->", "<![CDATA[x]]>")).encode())
+put("schedule", "foreign.xml", b"<rss><channel/></rss>")
