@@ -10,6 +10,7 @@
 #include <string>
 
 #include "picture/Rgb.h"
+#include "reception/InputChoice.h"
 
 namespace tarnwell {
 
@@ -107,6 +108,9 @@ struct ReceptionSettings {
   std::int32_t SyncCaptureRange = 20;     // 10..200 line points
   std::int32_t ToneDetectTime = 20;       // 0..50 buffers
   std::int32_t WaveDeviceIndex = 0;       // 0 default input, n = device n-1
+  // The input chosen in the input device dialog, by kind and name; the
+  // UDP address and rate are kept whatever the kind, for the dialog's row.
+  InputChoice Input;
   // Selections of the drum-speed and sync-length combo boxes.
   int RpmIndex = 0;                       // 0: 120 rpm, 1: 60 rpm
   int SyncLengthIndex = 3;                // 8, 10, 15, 20, ... 50 ms
