@@ -60,6 +60,18 @@ bool UsableFolder(std::string_view folder) {
   return true;
 }
 
+// Source names and UDP addresses are short; a long or broken one is no
+// name that the sound server or the network would know.
+constexpr std::size_t kMaxNameBytes = 512;
+bool UsableName(std::string_view name) { return name.size() <= kMaxNameBytes && UsableFolder(name); }
+
+bool UsableUdpAddress(const std::string& address) {
+  std::string host;
+  int port = 0;
+  std::string error;
+  return UsableName(address) && SplitUdpAddress(address, host, port, error);
+}
+
 // Out-of-range selections are no item of their combo box; they fall back to
 // the defaults ("120 rpm", "20 msec") so the sync window stays positive.
 void RepairSelections(StoredSettings& s) {
@@ -145,6 +157,12 @@ StoredSettings ParseSettings(const std::string& text) {
   s.FormY = ReadInteger(ini, "Form", "FormY", d.FormY);
   s.RestartSweepAtEnd = ReadInteger(ini, "Set", "CycleGet", d.RestartSweepAtEnd ? 1 : 0) != 0;
   s.RobustReception = ReadInteger(ini, "Set", "RobustRx", 0) == 1;
+  if (const auto name = ini.Value("Wave", "Source"); name && UsableName(*name)) s.SourceName = *name;
+  s.UdpInput = ReadInteger(ini, "Wave", "Udp", 0) == 1;
+  if (const auto address = ini.Value("Wave", "UdpAddress"); address && UsableUdpAddress(*address))
+    s.UdpAddress = *address;
+  s.UdpRateHz = ReadInteger(ini, "Wave", "UdpRate", d.UdpRateHz);
+  if (s.UdpRateHz < kMinUdpRateHz || s.UdpRateHz > kMaxUdpRateHz) s.UdpRateHz = d.UdpRateHz;
   RepairSelections(s);
   return s;
 }
@@ -174,6 +192,10 @@ std::string FormatSettings(const StoredSettings& v) {
   ini.Set("Form", "FormY", std::to_string(v.FormY));
   ini.Set("Set", "CycleGet", v.RestartSweepAtEnd ? "1" : "0");
   ini.Set("Set", "RobustRx", v.RobustReception ? "1" : "0");
+  ini.Set("Wave", "Source", UsableName(v.SourceName) ? v.SourceName : std::string());
+  ini.Set("Wave", "Udp", v.UdpInput ? "1" : "0");
+  ini.Set("Wave", "UdpAddress", UsableUdpAddress(v.UdpAddress) ? v.UdpAddress : std::string());
+  ini.Set("Wave", "UdpRate", std::to_string(v.UdpRateHz));
   return ini.Format();
 }
 
@@ -250,6 +272,12 @@ void ApplySettings(const StoredSettings& values, ReceptionSettings& settings, st
   settings.WaveDeviceIndex = v.WaveDeviceIndex;
   settings.RestartSweepAtEnd = v.RestartSweepAtEnd;
   settings.RobustReception = v.RobustReception;
+  // UDP wins over a source name: it was chosen last when both are stored.
+  settings.Input = InputChoice{};
+  settings.Input.Kind = v.UdpInput ? InputKind::Udp : v.SourceName.empty() ? InputKind::Standard : InputKind::Source;
+  settings.Input.SourceName = v.SourceName;
+  settings.Input.UdpAddress = v.UdpAddress;
+  settings.Input.UdpRateHz = v.UdpRateHz;
 }
 
 StoredSettings CollectSettings(const ReceptionSettings& settings, const std::string& workFolder,
@@ -269,6 +297,10 @@ StoredSettings CollectSettings(const ReceptionSettings& settings, const std::str
   v.FormY = formY;
   v.RestartSweepAtEnd = settings.RestartSweepAtEnd;
   v.RobustReception = settings.RobustReception;
+  v.SourceName = settings.Input.Kind == InputKind::Source ? settings.Input.SourceName : std::string();
+  v.UdpInput = settings.Input.Kind == InputKind::Udp;
+  v.UdpAddress = settings.Input.UdpAddress;
+  v.UdpRateHz = settings.Input.UdpRateHz;
   return v;
 }
 
