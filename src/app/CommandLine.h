@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command-line options: a received-data file to open, a
-// recording instead of the sound card, its pace, a dump of every processed
+// recording instead of the sound card, its pace, a sound-server source by
+// name or UDP audio for this run, the list of sources, a dump of every processed
 // sample, a timed exit for scripted runs, automatic control armed from the
 // start, and a picture of the window at the timed exit. Main thread, before
 // any window exists. Times in seconds.
@@ -21,6 +22,11 @@ struct CommandLine {
   bool Help = false;            // -h, --help
   QString DataFilePath;         // FILE.orv, the one argument that is no option
   bool Version = false;         // --version
+  bool ListDevices = false;     // --list-devices
+  QString DeviceName;           // --device NAME: a sound-server source for this run
+  bool Udp = false;             // --udp [HOST:]PORT: UDP audio for this run
+  QString UdpAddress;
+  int UdpRateHz = 48000;        // --udp-rate HZ, only with --udp
 };
 
 // Parses the arguments (the program name first). Returns false with a

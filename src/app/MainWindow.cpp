@@ -25,8 +25,8 @@
 #include "picture/BitmapView.h"
 #include "picture/ProgressWindow.h"
 #include "picture/WindowFont.h"
-#include "reception/AudioSources.h"
 #include "reception/InputDeviceDialog.h"
+#include "reception/SoundServerQuery.h"
 #include "settings/DetailSettingsDialog.h"
 #include "settings/WindowPlacement.h"
 #include "storage/AutoSaveDialog.h"
@@ -132,6 +132,21 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   };
   controller_->OnCaptureLost = [this](bool lost) {
     captureLostNotice_ = lost ? tr("録音デバイス停止中・再接続待ち") : QString();
+    ShowCaptureNotices();
+  };
+  controller_->OnInputNotice = [this](SourceNotice notice, const std::string& subject) {
+    const QString name = QString::fromStdString(subject);
+    switch (notice) {
+      case SourceNotice::ChosenSourceMissing:
+        inputNotice_ = tr("入力ソース %1 が見つかりません・標準の入力デバイスで受信中").arg(name);
+        break;
+      case SourceNotice::WaitingForPackets:
+        inputNotice_ = tr("%1 の音声待ち").arg(name);
+        break;
+      case SourceNotice::None:
+        inputNotice_.clear();
+        break;
+    }
     ShowCaptureNotices();
   };
 
@@ -378,7 +393,7 @@ void TForm1::FormActivate() {
 
 void TForm1::ShowCaptureNotices() {
   QString title = QStringLiteral("Tarnwell");
-  for (const QString& notice : {captureLostNotice_, lostAudioNotice_})
+  for (const QString& notice : {captureLostNotice_, inputNotice_, lostAudioNotice_})
     if (!notice.isEmpty()) title += QStringLiteral(" - ") + notice;
   setWindowTitle(title);
 }
@@ -482,12 +497,20 @@ void TForm1::OpenDetailSettings() {
 void TForm1::OpenDeviceDialog() {
   if (!deviceDialog_) {
     InputDeviceHooks hooks;
-    hooks.DeviceNames = &InputDeviceNames;
+    hooks.Sources = [] {
+      std::vector<SoundSource> sources;
+      std::string error;
+      ListSoundServerSources(sources, error);
+      return sources;
+    };
+    hooks.CurrentInput = [this] { return controller_->CurrentInput(); };
+    hooks.ChooseInput = [this](const InputChoice& choice) { controller_->ChooseInput(choice); };
     hooks.CloseDevice = [this] { controller_->CloseCaptureDevice(); };
     hooks.OpenDevice = [this] {
       controller_->OpenCaptureDevice();
       return controller_->CaptureOpen();
     };
+    hooks.OpenError = [this] { return controller_->OpenError(); };
     hooks.MessagesSeam = messagesOverride_;
     deviceDialog_ = new TForm9(Engine().Settings, std::move(hooks), this);
   }

@@ -137,6 +137,7 @@ class TForm1 : public QWidget {
   Lamp shownPanel8_ = Lamp::Black;
   std::string shownButton8Caption_;
   QString captureLostNotice_;
+  QString inputNotice_;
   QString lostAudioNotice_;
 
   TForm4* detailDialog_ = nullptr;

@@ -84,7 +84,7 @@ contents)
     *) fail "Maintainer is '$(field Maintainer)', want the project" ;;
   esac
   depends=$(field Depends)
-  for p in libc6 libstdc++6 libqt6widgets6 libqt6multimedia6 libpulse0 libsndfile1 libsoxr0 \
+  for p in libc6 libstdc++6 libqt6widgets6 libpulse0 libsndfile1 libsoxr0 \
            qt6-qpa-plugins fonts-ipafont-gothic fonts-dejavu-core; do
     tr -d ' ' <<<"$depends" | tr ',' '\n' | sed 's/(.*//' | grep -qxF "$p" || fail "Depends lacks $p: $depends"
   done
