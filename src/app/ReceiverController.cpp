@@ -2,12 +2,16 @@
 #include "app/ReceiverController.h"
 
 #include <QMetaObject>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "reception/AudioSources.h"
+#include "netaudio/UdpAudioSource.h"
 #include "picture/UiText.h"
+#include "reception/FileAudioSource.h"
+#include "reception/SoundServerCapture.h"
+#include "reception/SoundServerQuery.h"
 
 namespace tarnwell {
 
@@ -28,6 +32,13 @@ ReceiverController::ReceiverController(ReceiverOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), engine_(std::make_unique<ReceptionEngine>()) {
   retryTimer_.setInterval(kRetryMs);
   connect(&retryTimer_, &QTimer::timeout, this, &ReceiverController::CheckCapture);
+  if (wake_.Valid()) {
+    auto* notifier = new QSocketNotifier(wake_.Fd(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+      wake_.Drain();
+      ProcessBuffer();
+    });
+  }
 }
 
 ReceiverController::~ReceiverController() {
@@ -41,10 +52,23 @@ StoredSettings ReceiverController::LoadSettings() {
   const StoredSettings stored = tarnwell::LoadSettings(settingsPath_);
   ReceptionEngine& e = *engine_;
   ApplySettings(stored, e.Settings, e.AutoSave.WorkFolder);
-  // A stored device that has gone away opens the standard input instead of
-  // ending the program at start-up.
-  if (options_.InputPath.empty() && !options_.MakeSource)
-    e.Settings.WaveDeviceIndex = UsableDeviceIndex(e.Settings.WaveDeviceIndex, InputDeviceNames().size());
+  // A file from before sources were kept by name holds a device number: it
+  // becomes that source's name; one that has gone opens the standard input
+  // instead of ending the program at start-up.
+  if (options_.InputPath.empty() && !options_.MakeSource && e.Settings.Input.Kind == InputKind::Standard &&
+      e.Settings.WaveDeviceIndex > 0) {
+    std::vector<SoundSource> sources;
+    std::string error;
+    const std::string name = ListSoundServerSources(sources, error)
+                                 ? LegacySourceName(e.Settings.WaveDeviceIndex, sources)
+                                 : std::string();
+    if (name.empty()) {
+      e.Settings.WaveDeviceIndex = 0;
+    } else {
+      e.Settings.Input.Kind = InputKind::Source;
+      e.Settings.Input.SourceName = name;
+    }
+  }
   e.DeriveLineParameters();
   return stored;
 }
@@ -60,10 +84,62 @@ void ReceiverController::SaveSettings(int formX, int formY) {
   }
 }
 
+InputChoice ReceiverController::CurrentInput() const { return options_.Input ? *options_.Input : engine_->Settings.Input; }
+
+void ReceiverController::ChooseInput(const InputChoice& choice) {
+  InputChoice& stored = engine_->Settings.Input;
+  stored.Kind = choice.Kind;
+  stored.SourceName = choice.Kind == InputKind::Source ? choice.SourceName : std::string();
+  if (choice.Kind == InputKind::Udp) {
+    stored.UdpAddress = choice.UdpAddress;
+    stored.UdpRateHz = choice.UdpRateHz;
+  }
+  options_.Input.reset();
+}
+
 std::unique_ptr<AudioSource> ReceiverController::MakeAudioSource() {
   if (options_.MakeSource) return options_.MakeSource();
-  if (!options_.InputPath.empty()) return MakeFileSource(options_.InputPath, options_.InputSpeed);
-  return MakeDeviceSource(engine_->Settings.WaveDeviceIndex);
+  if (!options_.InputPath.empty()) return std::make_unique<FileAudioSource>(options_.InputPath, options_.InputSpeed);
+  const InputChoice input = CurrentInput();
+  if (input.Kind == InputKind::Udp) {
+    UdpReceiverOptions udp;
+    udp.Address = input.UdpAddress;
+    udp.RateHz = input.UdpRateHz;
+    return std::make_unique<UdpAudioSource>(udp);
+  }
+  return std::make_unique<SoundServerCapture>(input.Kind == InputKind::Source ? input.SourceName : std::string());
+}
+
+std::string ReceiverController::NoticeSubject() const {
+  if (const auto* udp = dynamic_cast<const UdpAudioSource*>(source_.get())) return udp->Receiver().Label();
+  return CurrentInput().SourceName;
+}
+
+void ReceiverController::CheckNotice() {
+  const SourceNotice notice = source_ ? source_->Notice() : SourceNotice::None;
+  if (notice != shownNotice_) {
+    const SourceNotice before = shownNotice_;
+    shownNotice_ = notice;
+    const std::string subject = NoticeSubject();
+    // For the log of an unattended station, as the title says it.
+    if (notice == SourceNotice::ChosenSourceMissing) {
+      std::fprintf(stderr, "tarnwell: the source \"%s\" is not there; recording from the default source meanwhile\n",
+                   subject.c_str());
+    } else if (notice == SourceNotice::WaitingForPackets) {
+      std::fprintf(stderr, "tarnwell: waiting for audio on %s\n", subject.c_str());
+    } else if (before == SourceNotice::ChosenSourceMissing && source_) {
+      std::fprintf(stderr, "tarnwell: recording from the source \"%s\", which is there now\n", subject.c_str());
+    } else if (before == SourceNotice::WaitingForPackets && source_) {
+      std::fprintf(stderr, "tarnwell: audio arrives on %s\n", subject.c_str());
+    }
+    if (OnInputNotice) OnInputNotice(notice, subject);
+  }
+  // A sender set to another sample format: said once, the audio goes on.
+  const auto* udp = dynamic_cast<const UdpAudioSource*>(source_.get());
+  if (udp != nullptr && !oddDatagramsReported_ && udp->Receiver().OddDatagrams() > 0) {
+    oddDatagramsReported_ = true;
+    std::fprintf(stderr, "tarnwell: %s\n", udp->Receiver().OddDatagramText().c_str());
+  }
 }
 
 void ReceiverController::OpenCaptureDevice() {
@@ -77,17 +153,25 @@ void ReceiverController::OpenCaptureDevice() {
     return;
   }
   s.NextBufferIndex = 0;
+  openError_.clear();
   source_ = MakeAudioSource();
   std::string reason;
   if (source_ && source_->Start(cycle_, [this] { NotifyBufferReady(); }, reason)) {
     retryTimer_.start();
+    CheckNotice();
     return;
   }
   source_.reset();
   cycle_.Close();
+  openError_ = reason.empty() ? DeviceOpenError() : reason;
+  std::fprintf(stderr, "tarnwell: %s\n", openError_.c_str());
   s.StartupErrorPending = 1;
-  s.StartupErrorText = options_.InputPath.empty() || options_.MakeSource ? DeviceOpenError()
-                                                                          : RecordingOpenError(options_.InputPath, reason);
+  if (!options_.InputPath.empty() && !options_.MakeSource) {
+    s.StartupErrorText = RecordingOpenError(options_.InputPath, reason);
+  } else {
+    s.StartupErrorText = DeviceOpenError();
+    if (!reason.empty()) s.StartupErrorText += "\n" + reason;
+  }
 }
 
 void ReceiverController::CloseCaptureDevice() {
@@ -103,6 +187,7 @@ void ReceiverController::CloseCaptureDevice() {
   }
   cycle_.Close();
   engine_->State.NextBufferIndex = 0;
+  CheckNotice();
 }
 
 void ReceiverController::SaveUnfinishedPicture() {
@@ -112,10 +197,15 @@ void ReceiverController::SaveUnfinishedPicture() {
   engine_->SavePicture();
 }
 
-// Called by the audio source for every completed buffer; the pass itself
-// runs later from the event loop, never inside the source's delivery.
+// Called by the audio source for every completed buffer, maybe on its own
+// thread; the pass itself runs later from the event loop, never inside the
+// source's delivery. The wake allocates nothing and locks nothing.
 void ReceiverController::NotifyBufferReady() {
-  QMetaObject::invokeMethod(this, &ReceiverController::ProcessBuffer, Qt::QueuedConnection);
+  if (wake_.Valid()) {
+    wake_.Notify();
+  } else {
+    QMetaObject::invokeMethod(this, &ReceiverController::ProcessBuffer, Qt::QueuedConnection);
+  }
 }
 
 void ReceiverController::ProcessBuffer() {
@@ -138,6 +228,7 @@ void ReceiverController::ProcessBuffer() {
   inPass_ = false;
   if (source_) source_->RoomAvailable();
   ReportLostAudio();
+  CheckNotice();
 }
 
 void ReceiverController::CheckCapture() {

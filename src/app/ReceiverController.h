@@ -4,8 +4,8 @@
 // the capture device (the cycle of buffers and the audio source feeding it)
 // and the settings file. It runs one processing pass per completed capture
 // buffer, in rotation order, and tells the window after each pass; a device
-// that fails is started again until it delivers. Main thread only: every
-// audio source here delivers on the main thread.
+// that fails is started again until it delivers. Main thread only; sources
+// that run threads of their own reach it through a BufferReadyWake.
 
 #include <QObject>
 #include <QTimer>
@@ -14,11 +14,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/ReceptionEngine.h"
 #include "reception/AudioSource.h"
+#include "reception/BufferReadyWake.h"
 #include "reception/CaptureCycle.h"
+#include "reception/InputChoice.h"
 #include "settings/SettingsFile.h"
 
 namespace tarnwell {
@@ -27,6 +30,9 @@ struct ReceiverOptions {
   // A recording played instead of the sound card, at `InputSpeed` times real time.
   std::string InputPath;
   double InputSpeed = 1.0;
+  // The input of this run instead of the stored one (a source by name, UDP
+  // audio); not stored. Choosing in the input device dialog replaces it.
+  std::optional<InputChoice> Input;
   // Makes the audio source instead of the sound card or InputPath (tests).
   std::function<std::unique_ptr<AudioSource>()> MakeSource;
   // Sees the samples of every pass, in pass order, before the engine does.
@@ -58,6 +64,14 @@ class ReceiverController : public QObject {
   // The running audio source, null while the device is closed.
   const AudioSource* CaptureSource() const { return source_.get(); }
 
+  // The input the device opens: this run's, else the stored one.
+  InputChoice CurrentInput() const;
+  // Makes `choice` the stored input (the UDP address and rate stay unless
+  // the choice is UDP); the device is opened again by the caller.
+  void ChooseInput(const InputChoice& choice);
+  // Why the last OpenCaptureDevice failed, "" when it did not.
+  const std::string& OpenError() const { return openError_; }
+
   // Saves the picture being received by the auto-save options, when
   // automatic saving is armed and lines have arrived; otherwise nothing.
   void SaveUnfinishedPicture();
@@ -80,12 +94,17 @@ class ReceiverController : public QObject {
   std::function<void(bool lost)> OnCaptureLost;
   bool CaptureLost() const { return captureLost_; }
   static constexpr int kRetryMs = 2000;
+  // Told when what the operator should know about the running input
+  // changes; `subject` names the chosen source or the UDP input.
+  std::function<void(SourceNotice notice, const std::string& subject)> OnInputNotice;
 
  private:
   std::unique_ptr<AudioSource> MakeAudioSource();
   void NotifyBufferReady();
   void ReportLostAudio();
   void CheckCapture();
+  void CheckNotice();
+  std::string NoticeSubject() const;
 
   ReceiverOptions options_;
   std::unique_ptr<ReceptionEngine> engine_;
@@ -97,6 +116,10 @@ class ReceiverController : public QObject {
   std::uint64_t lostEarlier_ = 0;
   bool captureLost_ = false;
   QTimer retryTimer_;  // lost while an earlier opening of the device ran
+  BufferReadyWake wake_;
+  SourceNotice shownNotice_ = SourceNotice::None;
+  bool oddDatagramsReported_ = false;
+  std::string openError_;
   std::string settingsPath_;
   bool settingsSaved_ = false;
 };
