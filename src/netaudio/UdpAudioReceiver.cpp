@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 
 #include "reception/ReceiverState.h"
 #include "reception/RecordingReader.h"
@@ -51,6 +53,11 @@ std::string BindError(const std::string& where, int port, int error) {
 }
 
 int MakeEventFd() { return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+
+// Readable once InterruptAllReads ran; made before the first receiver opens
+// (so before any handler can want it) and kept for the life of the process.
+std::atomic<int> g_interruptFd{-1};
+std::once_flag g_interruptOnce;
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -114,6 +121,7 @@ bool UdpAudioReceiver::Open(const UdpReceiverOptions& options, std::string& erro
   int port = 0;
   if (!SplitUdpAddress(options.Address, host, port, error)) return false;
   if (options.AnyFreePort) port = 0;
+  std::call_once(g_interruptOnce, [] { g_interruptFd = MakeEventFd(); });
   auto work = std::make_unique<Work>();
   std::string rateError;
   if (!work->converter.Open(options.RateHz, rateError)) {
@@ -179,7 +187,12 @@ bool UdpAudioReceiver::Open(const UdpReceiverOptions& options, std::string& erro
   tailPassed_ = true;
   work_ = std::move(work);
   stop_ = false;
+  // The thread is born with every signal blocked; they go to the others.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
   thread_ = std::thread([this] { Run(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return true;
 }
 
@@ -205,6 +218,15 @@ void UdpAudioReceiver::Wake(int fd) {
 }
 
 void UdpAudioReceiver::Cancel() { Wake(cancelFd_); }
+
+void UdpAudioReceiver::InterruptAllReads() {
+  const int fd = g_interruptFd.load();
+  if (fd < 0) return;
+  const int savedErrno = errno;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+  errno = savedErrno;
+}
 void UdpAudioReceiver::Poke() { Wake(pokeFd_); }
 
 std::int64_t UdpAudioReceiver::QuietMs() const {
@@ -235,6 +257,9 @@ void UdpAudioReceiver::Run() {
     if (stop_.load()) break;
     bool pushed = false;
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+      // Marked before the datagrams leave the socket, so that a Read never
+      // sees them in neither place.
+      busy_.store(true);
       // Everything that waits at the socket, then back to the poll.
       for (;;) {
         const ssize_t got = ::recv(socket_, work.datagram.data(), work.datagram.size(), MSG_DONTWAIT);
@@ -258,6 +283,7 @@ void UdpAudioReceiver::Run() {
         Push(work.converter.Output(), made);
         pushed = true;
       }
+      busy_.store(false);
     }
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) DrainFd(pokeFd_);
     // The sender paused or stopped: what the filter holds back belongs to
@@ -271,6 +297,11 @@ void UdpAudioReceiver::Run() {
     if (pushed) Wake(dataFd_);
     if (OnTick) OnTick();
   }
+}
+
+bool UdpAudioReceiver::SocketHasData() const {
+  pollfd fd{socket_, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
 }
 
 std::size_t UdpAudioReceiver::Available() const {
@@ -298,20 +329,23 @@ std::size_t UdpAudioReceiver::Read(std::int16_t* out, std::size_t count, int idl
       end = ReadEnd::Idle;
       return taken;
     }
-    // Idle only once the converter's tail has been passed on and taken.
-    if (idleMs > 0 && QuietMs() >= idleMs && tailPassed_.load(std::memory_order_acquire) && Available() == 0) {
+    // Idle only once the converter's tail has been passed on and taken, and
+    // no datagram waits at the socket for the receiving thread.
+    if (idleMs > 0 && QuietMs() >= idleMs && tailPassed_.load(std::memory_order_acquire) && Available() == 0 &&
+        !SocketHasData() && !busy_.load()) {
       end = ReadEnd::Idle;
       return taken;
     }
-    pollfd fds[2] = {{dataFd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, kTickMs);
+    // The interruption stays readable: every later Read ends at once too.
+    pollfd fds[3] = {{dataFd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}, {g_interruptFd.load(), POLLIN, 0}};
+    const int ready = ::poll(fds, 3, kTickMs);
     if (ready < 0 && errno == EINTR) {
       // A caught signal (a request to end) ends the wait.
       end = ReadEnd::Interrupted;
       return taken + Take(out + taken, count - taken);
     }
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-      DrainFd(cancelFd_);
+    if (ready > 0 && ((fds[1].revents & POLLIN) != 0 || (fds[2].revents & POLLIN) != 0)) {
+      if ((fds[1].revents & POLLIN) != 0) DrainFd(cancelFd_);
       end = ReadEnd::Interrupted;
       return taken + Take(out + taken, count - taken);
     }

@@ -10,7 +10,8 @@
 // when datagrams come again.
 // Threads: Open, Close and Cancel on the owner's thread (Cancel also from a
 // signal handler); Read, Take and Available on one reading thread; the
-// counters from any thread. OnTick runs on the receiving thread.
+// counters from any thread. OnTick runs on the receiving thread, which
+// takes no signals, so that they reach the thread that waits in Read.
 
 #include <atomic>
 #include <cstddef>
@@ -68,6 +69,10 @@ class UdpAudioReceiver {
   std::size_t Available() const;
   // Ends a Read that waits; async-signal-safe.
   void Cancel();
+  // Ends every Read of every receiver, now and later: for the handler of a
+  // signal that ends the program (a caught signal also ends the Read of the
+  // thread it interrupts). Async-signal-safe.
+  static void InterruptAllReads();
   // Wakes the receiving thread, which runs OnTick.
   void Poke();
 
@@ -91,6 +96,7 @@ class UdpAudioReceiver {
  private:
   void Run();
   void Push(const std::int16_t* samples, std::size_t count);
+  bool SocketHasData() const;
   void Wake(int fd);
 
   int socket_ = -1;
@@ -115,6 +121,7 @@ class UdpAudioReceiver {
   std::atomic<std::int64_t> lastDatagramNs_{0};
   // Everything received so far is in the ring, the converter's tail too.
   std::atomic<bool> tailPassed_{true};
+  std::atomic<bool> busy_{false};  // datagrams between the socket and the ring
   // The receiving thread's own: converter and buffers, made by Open.
   struct Work;
   std::unique_ptr<Work> work_;

@@ -7,7 +7,8 @@
 
 namespace tarnwell {
 
-UdpAudioSource::UdpAudioSource(UdpReceiverOptions options) : options_(std::move(options)) {
+UdpAudioSource::UdpAudioSource(UdpReceiverOptions options, int quietNoticeMs)
+    : options_(std::move(options)), quietNoticeMs_(quietNoticeMs) {
   receiver_.OnTick = [this] { Tick(); };
 }
 
@@ -52,7 +53,7 @@ void UdpAudioSource::Tick() {
     if (n == 0) break;
     completed += cycle_->Deliver(chunk_.data(), n);
   }
-  const SourceNotice notice = receiver_.QuietMs() >= kQuietNoticeMs || receiver_.Datagrams() == 0
+  const SourceNotice notice = receiver_.QuietMs() >= quietNoticeMs_ || receiver_.Datagrams() == 0
                                   ? SourceNotice::WaitingForPackets
                                   : SourceNotice::None;
   const bool changed = notice_.exchange(notice) != notice;

@@ -23,7 +23,7 @@ class UdpAudioSource : public AudioSource {
   // After this long without a datagram the Notice says that none arrive.
   static constexpr int kQuietNoticeMs = 2000;
 
-  explicit UdpAudioSource(UdpReceiverOptions options);
+  explicit UdpAudioSource(UdpReceiverOptions options, int quietNoticeMs = kQuietNoticeMs);
   ~UdpAudioSource() override;
 
   bool Start(CaptureCycle& cycle, std::function<void()> onBufferReady, std::string& error) override;
@@ -37,6 +37,7 @@ class UdpAudioSource : public AudioSource {
   void Tick();
 
   UdpReceiverOptions options_;
+  int quietNoticeMs_;
   UdpAudioReceiver receiver_;
   CaptureCycle* cycle_ = nullptr;
   std::function<void()> onBufferReady_;
