@@ -60,6 +60,31 @@ class OrderedLines {
   std::FILE* err_;
 };
 
+// UDP audio: one live input, on the calling thread, where signals arrive.
+BatchSummary DecodeUdpRun(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  const RecordingDecoder decoder(options);
+  auto onPicture = [out](const DecodedPicture& p) {
+    std::fprintf(out, "%s: %d lines, %.1f s to %.1f s\n", p.Path.c_str(), p.Lines, p.StartSeconds, p.StopSeconds);
+    std::fflush(out);
+  };
+  auto onMessage = [err](const std::string& text) {
+    std::fputs(text.c_str(), err);
+    std::fflush(err);
+  };
+  const DecodeResult r = decoder.DecodeUdp(onPicture, onMessage);
+  BatchSummary summary;
+  if (!r.Readable) {
+    std::fprintf(err, "tarnwell-decode: %s\n", r.Error.c_str());
+    summary.UnreadableFiles = 1;
+    return summary;
+  }
+  summary.DecodedFiles = 1;
+  summary.Pictures = static_cast<int>(r.Pictures.size());
+  summary.AudioSeconds = r.AudioSeconds;
+  summary.SaveFailures = r.SaveFailures;
+  return summary;
+}
+
 }  // namespace
 
 int BatchThreads(int jobs, std::size_t recordings) {
@@ -69,6 +94,7 @@ int BatchThreads(int jobs, std::size_t recordings) {
 }
 
 BatchSummary DecodeBatch(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  if (options.Udp) return DecodeUdpRun(options, out, err);
   const std::vector<std::string>& inputs = options.Inputs;
   const RecordingDecoder decoder(options);
   OrderedLines lines(inputs.size(), out, err);

@@ -68,7 +68,12 @@ int main(int argc, char** argv) {
   const int status = summary.UnreadableFiles > 0 || summary.SaveFailures > 0 ? kExitReadOrSave : 0;
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  std::printf("%d of %zu files decoded, %d pictures, %.1f s of audio in %.2f s\n", summary.DecodedFiles,
-              options.Inputs.size(), summary.Pictures, summary.AudioSeconds, wallSeconds);
+  if (options.Udp) {
+    std::printf("UDP audio: %d pictures, %.1f s of audio in %.2f s\n", summary.Pictures, summary.AudioSeconds,
+                wallSeconds);
+  } else {
+    std::printf("%d of %zu files decoded, %d pictures, %.1f s of audio in %.2f s\n", summary.DecodedFiles,
+                options.Inputs.size(), summary.Pictures, summary.AudioSeconds, wallSeconds);
+  }
   return status;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/ReceptionEngine.h"
+#include "netaudio/UdpAudioReceiver.h"
 #include "reception/PlainToneDetector.h"
 #include "reception/RecordingReader.h"
 #include "reception/ReceiverState.h"
@@ -81,6 +82,51 @@ DecodeResult RecordingDecoder::DecodeStream(int fd, const PictureSink& onPicture
   if (result.AudioSeconds == 0.0) {
     result.Readable = false;
     result.Error = "Standard input ended before any audio arrived.";
+  }
+  return result;
+}
+
+DecodeResult RecordingDecoder::DecodeUdp(const PictureSink& onPicture, const MessageSink& onMessage) const {
+  UdpAudioReceiver receiver;
+  UdpReceiverOptions udp;
+  udp.Address = options_.UdpAddress;
+  udp.RateHz = options_.UdpRateHz;
+  std::string error;
+  if (!receiver.Open(udp, error)) {
+    DecodeResult result;
+    result.Readable = false;
+    result.Error = error;
+    return result;
+  }
+  auto say = [&](const std::string& line) {
+    if (onMessage) {
+      onMessage("tarnwell-decode: " + line + "\n");
+    } else {
+      std::fprintf(stderr, "tarnwell-decode: %s\n", line.c_str());
+    }
+  };
+  say("listening for audio on " + receiver.Label());
+  const int idleMs = options_.UdpTimeoutSeconds * 1000;
+  bool ended = false;
+  bool oddReported = false;
+  auto read = [&](std::int16_t* out, std::size_t n) -> std::size_t {
+    if (ended) return 0;
+    UdpAudioReceiver::ReadEnd end = UdpAudioReceiver::ReadEnd::Full;
+    const std::size_t got = receiver.Read(out, n, idleMs, end);
+    if (end != UdpAudioReceiver::ReadEnd::Full) ended = true;
+    if (!oddReported && receiver.OddDatagrams() > 0) {
+      oddReported = true;
+      say(receiver.OddDatagramText());
+    }
+    return got;
+  };
+  DecodeResult result = Decode(read, receiver.Label(), "udp", onPicture, onMessage, true);
+  if (receiver.DroppedSamples() > 0)
+    say(receiver.Label() + ": " + std::to_string(receiver.DroppedSamples()) +
+        " samples were dropped because decoding fell behind");
+  if (result.AudioSeconds == 0.0) {
+    result.Readable = false;
+    result.Error = "No audio arrived on " + receiver.Label() + ".";
   }
   return result;
 }

@@ -52,6 +52,12 @@ class RecordingDecoder {
   // the stream ends. Pictures are named "stdin-NNN" or by date and time.
   DecodeResult DecodeStream(int fd, const PictureSink& onPicture, const MessageSink& onMessage = nullptr) const;
 
+  // Decodes UDP audio as it arrives (the options' address and rate), each
+  // picture saved as soon as it ends, until no datagram came for the
+  // options' timeout or a signal interrupts the wait; the picture being
+  // received is saved then. Pictures are named "udp-NNN" or by date and time.
+  DecodeResult DecodeUdp(const PictureSink& onPicture, const MessageSink& onMessage = nullptr) const;
+
   // Decodes 22050 Hz mono samples already in memory, naming pictures `stem`-NNN.
   DecodeResult DecodeSamples(const std::int16_t* samples, std::size_t count, const std::string& stem,
                              const PictureSink& onPicture) const;
