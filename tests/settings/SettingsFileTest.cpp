@@ -57,7 +57,8 @@ void PrintTo(const StoredSettings& s, std::ostream* os) {
       << "\" thre " << s.SyncLevelThreshold << " full " << s.FullLockReleaseCount << " lock " << s.LockCount
       << " limit " << s.SyncDetectLimit << " range " << s.SyncCaptureRange << " tone " << s.ToneDetectTime
       << " rpm " << s.RpmIndex << " syn " << s.SyncLengthIndex << " dev " << s.WaveDeviceIndex << " x " << s.FormX
-      << " y " << s.FormY << " cycle " << s.RestartSweepAtEnd << "}";
+      << " y " << s.FormY << " cycle " << s.RestartSweepAtEnd << " robust " << s.RobustReception << " source \""
+      << s.SourceName << "\" udp " << s.UdpInput << " \"" << s.UdpAddress << "\" " << s.UdpRateHz << " Hz}";
 }
 
 namespace {
@@ -137,6 +138,23 @@ const LoadCase kLoadCases[] = {
     {"SynTenFallsBack", "[Set]\nsyn=10\n", nullptr},
     {"SynNegativeFallsBack", "[Set]\nsyn=-1\n", nullptr},
     {"DeviceKeptAsStored", "[Wave]\nWaveDev=7\n", [](StoredSettings& s) { s.WaveDeviceIndex = 7; }},
+    {"SourceByName", "[Wave]\nWaveDev=3\nSource=fax_sink.monitor\n", [](StoredSettings& s) {
+       s.WaveDeviceIndex = 3;
+       s.SourceName = "fax_sink.monitor";
+     }},
+    {"SourceWithControlByteIgnored", "[Wave]\nSource=a\x01b\n"s, nullptr},
+    {"SourceTooLongIgnored", "[Wave]\nSource=" + std::string(513, 'n') + "\n", nullptr},
+    {"UdpChosen", "[Wave]\nUdp=1\nUdpAddress=127.0.0.1:7400\nUdpRate=44100\n", [](StoredSettings& s) {
+       s.UdpInput = true;
+       s.UdpAddress = "127.0.0.1:7400";
+       s.UdpRateHz = 44100;
+     }},
+    {"UdpTwoIsNotChosen", "[Wave]\nUdp=2\n", nullptr},
+    {"UdpAddressThatIsNoAddressIgnored", "[Wave]\nUdpAddress=host:99999\n", nullptr},
+    {"UdpAddressIPv6", "[Wave]\nUdpAddress=[::1]:7355\n", [](StoredSettings& s) { s.UdpAddress = "[::1]:7355"; }},
+    {"UdpRateBelowRangeGivesDefault", "[Wave]\nUdpRate=999\n", nullptr},
+    {"UdpRateAboveRangeGivesDefault", "[Wave]\nUdpRate=384001\n", nullptr},
+    {"UdpRateLowest", "[Wave]\nUdpRate=1000\n", [](StoredSettings& s) { s.UdpRateHz = 1000; }},
     {"FolderTrimmedAndUnquoted", "[Dir]\nDirName=  \" /data/fax \"  \n", [](StoredSettings& s) { s.WorkFolder = " /data/fax "; }},
     {"FolderWithEquals", "[Dir]\nDirName=/a=b\n", [](StoredSettings& s) { s.WorkFolder = "/a=b"; }},
     {"FolderLongest", "[Dir]\nDirName=/" + std::string(2046, 'a') + "\n", [](StoredSettings& s) { s.WorkFolder = "/" + std::string(2046, 'a'); }},
@@ -208,6 +226,10 @@ TEST(SettingsSave, DefaultsGiveTheCanonicalFile) {
             "\n"
             "[Wave]\n"
             "WaveDev=0\n"
+            "Source=\n"
+            "Udp=0\n"
+            "UdpAddress=\n"
+            "UdpRate=48000\n"
             "\n"
             "[Form]\n"
             "FormX=0\n"
@@ -232,6 +254,10 @@ TEST(SettingsSave, EveryValueSurvivesARoundTrip) {
   v.FormY = 2147483647;
   v.RestartSweepAtEnd = false;
   v.RobustReception = true;
+  v.SourceName = "alsa_output.usb-Radio_CODEC-00.analog-stereo.monitor";
+  v.UdpInput = true;
+  v.UdpAddress = "[::1]:7400";
+  v.UdpRateHz = 96000;
   ASSERT_TRUE(SaveSettings(p.string(), v).Ok);
   EXPECT_EQ(LoadSettings(p.string()), v);
 }
@@ -409,7 +435,12 @@ TEST(SettingsApply, ApplyThenCollectGivesTheSameValues) {
   v.FormX = 10;
   v.FormY = 20;
   v.RestartSweepAtEnd = false;
+  v.SourceName = "fax_sink.monitor";
+  v.UdpAddress = "7400";
+  v.UdpRateHz = 44100;
   ApplySettings(v, settings, workFolder);
+  EXPECT_EQ(settings.Input.Kind, InputKind::Source);
+  EXPECT_EQ(settings.Input.SourceName, "fax_sink.monitor");
   EXPECT_EQ(settings.SyncCaptureRange, 70);
   EXPECT_EQ(settings.WaveDeviceIndex, 2);
   EXPECT_EQ(workFolder, "/data");
@@ -418,6 +449,39 @@ TEST(SettingsApply, ApplyThenCollectGivesTheSameValues) {
   EXPECT_EQ(state.RpmDivider, 2);
   EXPECT_EQ(state.SyncWindow, 32);  // "8 msec" at 60 rpm
   EXPECT_EQ(CollectSettings(settings, workFolder, 10, 20), v);
+}
+
+// The stored kind of input: UDP chosen wins over a stored name; the UDP
+// address and rate are kept whatever is chosen, for the dialog's UDP row.
+TEST(SettingsApply, InputKindFromTheStoredKeys) {
+  struct Case {
+    bool udp;
+    const char* source;
+    InputKind kind;
+  };
+  const Case cases[] = {{false, "", InputKind::Standard},
+                        {false, "fax_sink.monitor", InputKind::Source},
+                        {true, "", InputKind::Udp},
+                        {true, "fax_sink.monitor", InputKind::Udp}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + (c.udp ? " udp" : ""));
+    StoredSettings v;
+    v.UdpInput = c.udp;
+    v.SourceName = c.source;
+    v.UdpAddress = "127.0.0.1:7400";
+    v.UdpRateHz = 44100;
+    ReceptionSettings settings;
+    std::string folder;
+    ApplySettings(v, settings, folder);
+    EXPECT_EQ(settings.Input.Kind, c.kind);
+    EXPECT_EQ(settings.Input.UdpAddress, "127.0.0.1:7400");
+    EXPECT_EQ(settings.Input.UdpRateHz, 44100);
+    const StoredSettings back = CollectSettings(settings, folder, 0, 0);
+    EXPECT_EQ(back.UdpInput, c.udp);
+    // Only the chosen kind's name is written back.
+    EXPECT_EQ(back.SourceName, c.kind == InputKind::Source ? c.source : "");
+    EXPECT_EQ(back.UdpAddress, "127.0.0.1:7400");
+  }
 }
 
 TEST(SettingsApply, OutOfRangeSelectionsNeverGiveAZeroSyncWindow) {
