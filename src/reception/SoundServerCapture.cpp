@@ -271,7 +271,7 @@ SoundServerCapture::~SoundServerCapture() { Stop(); }
 
 bool SoundServerCapture::Start(CaptureCycle& cycle, std::function<void()> onBufferReady, std::string& error) {
   Stop();
-  failed_ = false;
+  // Failed stays set until a Start succeeds: the owner tries again while it is.
   waitingForRoom_ = false;
   roomFreed_ = false;
   notice_ = SourceNotice::None;
@@ -308,6 +308,7 @@ bool SoundServerCapture::Start(CaptureCycle& cycle, std::function<void()> onBuff
   }
   session_ = std::move(session);
   quit_ = false;
+  failed_ = false;
   thread_ = std::thread([this] { Run(); });
   return true;
 }
