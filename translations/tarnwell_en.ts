@@ -163,6 +163,18 @@ Clear the picture?</translation>
         <source>XY反転処理中...</source>
         <translation>Flipping X and Y...</translation>
     </message>
+    <message>
+        <source>標準の入力デバイス</source>
+        <translation>Default input device</translation>
+    </message>
+    <message>
+        <source>%1（未接続）</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>UDP 受信 ポート %1</source>
+        <translation>UDP audio, port %1</translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::TForm1</name>
@@ -257,6 +269,14 @@ Clear the picture?</translation>
     <message>
         <source>クロック偏差 %1 ppm</source>
         <translation>Clock offset %1 ppm</translation>
+    </message>
+    <message>
+        <source>入力ソース %1 が見つかりません・標準の入力デバイスで受信中</source>
+        <translation>Input source %1 not found, receiving from the default input</translation>
+    </message>
+    <message>
+        <source>%1 の音声待ち</source>
+        <translation>Waiting for audio on %1</translation>
     </message>
 </context>
 <context>
@@ -473,10 +493,6 @@ Clear the picture?</translation>
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>標準の入力デバイス</source>
-        <translation>Default input device</translation>
     </message>
     <message>
         <source>録音レベルを調整するプログラムが見つかりません。
