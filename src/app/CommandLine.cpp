@@ -22,8 +22,8 @@ bool ParsePositive(const QString& text, double& value, bool allowZero) {
 
 QString CommandLineUsage() {
   return QStringLiteral(
-      "Usage: tarnwell [--input FILE [--speed X] | --device NAME | --udp [HOST:]PORT [--udp-rate HZ]]\n"
-      "                [--auto-control] [--dump-capture FILE]\n"
+      "Usage: tarnwell [--input FILE [--speed X] | --device NAME |\n"
+      "                 --udp [HOST:]PORT [--udp-rate HZ]] [--auto-control] [--dump-capture FILE]\n"
       "                [--quit-after SECONDS [--screenshot FILE.png]] [FILE.orv]\n"
       "       tarnwell --list-devices\n"
       "  FILE.orv              open a saved received-data file at start-up\n"
