@@ -170,7 +170,10 @@ void ReceiverController::OpenCaptureDevice() {
     s.StartupErrorText = RecordingOpenError(options_.InputPath, reason);
   } else {
     s.StartupErrorText = DeviceOpenError();
-    if (!reason.empty()) s.StartupErrorText += "\n" + reason;
+    // UDP input fails for reasons the operator can mend (a port in use, an
+    // unknown host): they are said with it.
+    if (!options_.MakeSource && CurrentInput().Kind == InputKind::Udp && !reason.empty())
+      s.StartupErrorText += "\n" + reason;
   }
 }
 

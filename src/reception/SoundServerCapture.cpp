@@ -327,7 +327,14 @@ void SoundServerCapture::Stop() {
 void SoundServerCapture::Run() {
   Session& session = *session_;
   while (!quit_.load()) {
-    if (pa_mainloop_iterate(session.loop, 1, nullptr) < 0) break;
+    if (pa_mainloop_iterate(session.loop, 1, nullptr) < 0) {
+      // The loop itself broke down: as good as a server gone.
+      if (!quit_.load()) {
+        failed_ = true;
+        session.Tell();
+      }
+      break;
+    }
     if (roomFreed_.exchange(false)) session.Read();
   }
 }
