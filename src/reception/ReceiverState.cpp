@@ -31,11 +31,6 @@ void DeriveLineParameters(ReceiverState& s, const ReceptionSettings& settings) {
   s.SyncWindow = SyncWindowFor(settings.SyncLengthIndex, s.RpmDivider);
 }
 
-std::int32_t UsableDeviceIndex(std::int32_t stored, std::size_t deviceCount) {
-  if (stored < 0 || static_cast<std::size_t>(stored) > deviceCount) return 0;
-  return stored;
-}
-
 void InitialiseReceiverState(ReceiverState& s) {
   s = ReceiverState{};
   s.NextBufferIndex = 0;

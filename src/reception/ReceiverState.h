@@ -107,7 +107,10 @@ struct ReceptionSettings {
   std::int32_t FullLockReleaseCount = 10; // 1..50
   std::int32_t SyncCaptureRange = 20;     // 10..200 line points
   std::int32_t ToneDetectTime = 20;       // 0..50 buffers
-  std::int32_t WaveDeviceIndex = 0;       // 0 default input, n = device n-1
+  // The row last chosen in the input device dialog, 0 the standard input.
+  // Written by older versions as the n-th input that is no monitor; such a
+  // number becomes a name at start-up (ReceiverController::LoadSettings).
+  std::int32_t WaveDeviceIndex = 0;
   // The input chosen in the input device dialog, by kind and name; the
   // UDP address and rate are kept whatever the kind, for the dialog's row.
   InputChoice Input;
@@ -129,10 +132,6 @@ std::int32_t SyncWindowFor(int syncLengthIndex, std::int32_t rpmDivider);
 
 // RpmDivider and SyncWindow from the two selections.
 void DeriveLineParameters(ReceiverState& s, const ReceptionSettings& settings);
-
-// A stored device number names the standard input (0) or one of
-// `deviceCount` devices; anything else falls back to the standard input.
-std::int32_t UsableDeviceIndex(std::int32_t stored, std::size_t deviceCount);
 
 // Sets the construction-time start values of every field.
 void InitialiseReceiverState(ReceiverState& s);
