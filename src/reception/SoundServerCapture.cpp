@@ -127,11 +127,11 @@ struct SoundServerCapture::Session {
   // stream ends and we choose what to do.
   bool OpenStream(const std::string& name) {
     CloseStream();
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = kSampleRateHz;
-    spec.channels = 1;
-    stream = pa_stream_new(context, "Tarnwell capture", &spec, nullptr);
+    pa_sample_spec format{};
+    format.format = PA_SAMPLE_S16LE;
+    format.rate = kSampleRateHz;
+    format.channels = 1;
+    stream = pa_stream_new(context, "Tarnwell capture", &format, nullptr);
     if (stream == nullptr) return false;
     pa_stream_set_read_callback(stream, &OnReadable, this);
     pa_stream_set_state_callback(stream, &OnStreamState, this);
