@@ -22,9 +22,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "picture/BitmapView.h"
-#include "picture/ProgressWindow.h"
-#include "picture/WindowFont.h"
+#include "windowing/BitmapView.h"
+#include "windowing/ProgressWindow.h"
+#include "windowing/WindowFont.h"
 #include "reception/AudioSources.h"
 #include "reception/InputDeviceDialog.h"
 #include "settings/DetailSettingsDialog.h"

@@ -17,8 +17,8 @@
 #include "app/ReceiverController.h"
 #include "display/ReceiveControls.h"
 #include "picture/Progress.h"
-#include "picture/QtMessages.h"
-#include "picture/QtTextPainter.h"
+#include "windowing/QtMessages.h"
+#include "windowing/QtTextPainter.h"
 #include "reception/ReceiverState.h"
 
 class QAbstractButton;

@@ -23,7 +23,7 @@
 #include "app/ReceptionEngine.h"
 #include "picture/Dimensions.h"
 #include "picture/Palette.h"
-#include "picture/ProgressWindow.h"
+#include "windowing/ProgressWindow.h"
 #include "support/WindowTestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/ReceptionEngine.h"
-#include "picture/BitmapView.h"
+#include "windowing/BitmapView.h"
 #include "picture/Palette.h"
 #include "views/ColourDialog.h"
 #include "views/DisplayMouse.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "picture/QtMessages.h"
+#include "windowing/QtMessages.h"
 
 using namespace tarnwell;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "picture/QtMessages.h"
+#include "windowing/QtMessages.h"
 
 #include <QApplication>
 #include <QMessageBox>
