@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "files/FileWriter.h"
 #include "storage/DataFile.h"
 #include "storage/ExportPicture.h"
 #include "storage/PictureWriter.h"
@@ -15,20 +16,7 @@ namespace tarnwell {
 
 namespace {
 
-constexpr int kMaxNameSuffix = 999;
 std::string SaveFailedText() { return UiText::tr("保存ができませんでした"); }
-
-// Creates `base` + ext, or `base`-2 + ext, -3, ... when the name is taken, so
-// that two pictures finished in the same minute both stay. The file is
-// created exclusively: an existing file is never truncated.
-std::FILE* CreateUnique(const std::string& base, const char* extension, std::string& path) {
-  for (int n = 1; n <= kMaxNameSuffix; ++n) {
-    path = n == 1 ? base + extension : base + "-" + std::to_string(n) + extension;
-    if (std::FILE* f = std::fopen(path.c_str(), "wbx")) return f;
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -62,9 +50,9 @@ void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls
   const int lines = s.LineCount;
 
   if (options.Kind == AutoSaveKind::DataFile) {
-    std::string path;
-    std::FILE* file = CreateUnique(base, ".orv", path);
-    if (file == nullptr) {
+    // Two pictures of the same minute both stay: the second takes "-2".
+    FileWriter writer;
+    if (!writer.Open(base + ".orv", FileWriter::Naming::Unique)) {
       failed(SaveFailedText());
       return;
     }
@@ -72,14 +60,14 @@ void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls
     s.Busy = 1;
     progress.Show(UiText::tr("受信データ保存中..."));
     const PictureHeader header{lines, picture.ColourType, picture.ColourInvert};
-    const bool written = WriteDataFile(file, picture.Store, header, 50, progress) == WriteResult::Written;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-      std::remove(path.c_str());
+    const bool written =
+        WriteDataFile(writer.Stream(), picture.Store, header, 50, progress) == WriteResult::Written && writer.Commit();
+    if (!written) {
+      writer.Abandon();
       abandon(SaveFailedText());
       return;
     }
-    if (options.OnSaved) options.OnSaved(path, lines);
+    if (options.OnSaved) options.OnSaved(writer.Path(), lines);
   } else {
     const PictureFormat format = options.Kind == AutoSaveKind::Bitmap ? PictureFormat::Bmp
                                  : options.Kind == AutoSaveKind::Jpeg ? PictureFormat::Jpeg
@@ -88,17 +76,7 @@ void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls
     // A picture without a single column is not worth a file (a JPEG cannot
     // even hold one); the store is cleared for the next picture all the same.
     const bool empty = size.Width == 0 || size.Height == 0;
-    std::string path;
-    if (!empty) {
-      // The name is taken at once, so that a second picture of the same
-      // minute cannot get it while this one is written.
-      std::FILE* reserved = CreateUnique(base, PictureExtension(format), path);
-      if (reserved == nullptr) {
-        failed(PictureWriteErrorText(path, std::strerror(errno)));
-        return;
-      }
-      std::fclose(reserved);
-    }
+    const std::string path = base + PictureExtension(format);
     controls.BeginAutoSave();
     s.Busy = 1;
     progress.Show(UiText::tr("保存データ処理中..."));
@@ -107,13 +85,13 @@ void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls
                                                 picture.ColourType, picture.ColourInvert, 50, progress);
       progress.SetText(UiText::tr("保存中..."));
       progress.LetEventsThrough();
-      const PictureWriteResult result = WritePictureFile(bitmap, format, path);
+      // Two pictures of the same minute both stay: the second takes "-2".
+      const PictureWriteResult result = WritePictureFile(bitmap, format, path, FileWriter::Naming::Unique);
       if (!result.Written) {
-        std::remove(path.c_str());
         abandon(PictureWriteErrorText(path, result.Reason));
         return;
       }
-      if (options.OnSaved) options.OnSaved(path, lines);
+      if (options.OnSaved) options.OnSaved(result.Path, lines);
     }
   }
 

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/StorageControls.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
+#include "files/FileWriter.h"
+#include "files/PlainFile.h"
 #include "storage/DataFile.h"
 #include "picture/UiText.h"
 
@@ -25,24 +21,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// A new file beside `path` that only becomes `path` when renamed over it, so
-// a failed write never truncates the file it was meant to replace.
-FilePtr CreateBeside(const std::string& path, std::string& tempPath) {
-  tempPath = path + ".tmp-XXXXXX";
-  const int fd = mkstemp(tempPath.data());
-  if (fd < 0) return nullptr;
-  // mkstemp makes the file private; a saved picture gets the usual mode.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  std::FILE* f = fdopen(fd, "wb");
-  if (f == nullptr) {
-    close(fd);
-    unlink(tempPath.c_str());
-  }
-  return FilePtr(f);
-}
 
 }  // namespace
 
@@ -81,21 +59,18 @@ void StorageControls::Button7Click() {
 }
 
 bool StorageControls::SaveFile(const std::string& path) {
-  std::string tempPath;
-  FilePtr file = CreateBeside(path, tempPath);
-  if (!file) {
+  FileWriter writer;
+  if (!writer.Open(path)) {
     Fail(CannotSaveText());
     return false;
   }
 
   controls_.Lock(LockKind::ReleaseAutomatic, UiText::tr("受信データ保存中..."));
   const PictureHeader header{s_.LineCount, picture_.ColourType, picture_.ColourInvert};
-  bool saved = WriteDataFile(file.get(), picture_.Store, header, 100, *seams_.ProgressSeam) == WriteResult::Written;
-  saved = std::fflush(file.get()) == 0 && saved;
-  saved = fsync(fileno(file.get())) == 0 && saved;
-  saved = std::fclose(file.release()) == 0 && saved;
-  saved = saved && std::rename(tempPath.c_str(), path.c_str()) == 0;
-  if (!saved) unlink(tempPath.c_str());
+  const bool saved =
+      WriteDataFile(writer.Stream(), picture_.Store, header, 100, *seams_.ProgressSeam) == WriteResult::Written &&
+      writer.Commit();
+  writer.Abandon();
   controls_.Unlock(UnlockKind::AutoSaveDisabled);
   if (!saved) Fail(CannotSaveText());
   return saved;
@@ -109,9 +84,10 @@ void StorageControls::Button4Click() {
 }
 
 bool StorageControls::LoadFile(const std::string& path) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  struct stat info {};
-  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+  // A FIFO or a device named by mistake is refused without waiting on it.
+  std::string reason;
+  FilePtr file(OpenPlainStream(path, reason));
+  if (!file) {
     Fail(CannotLoadText());
     return false;
   }
