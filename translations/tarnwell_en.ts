@@ -163,6 +163,10 @@ Clear the picture?</translation>
         <source>XY反転処理中...</source>
         <translation>Flipping X and Y...</translation>
     </message>
+    <message>
+        <source>受信中のため実行できませんでした</source>
+        <translation>Not done: a picture is being received.</translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::TForm1</name>

@@ -294,7 +294,12 @@ void TForm1::ConnectControls(const MainWindowOptions& options) {
   onToggle(Button::SpeedButton1);
   // Auto save is armed only through its settings dialog.
   connect(button(Button::SpeedButton3), &QAbstractButton::clicked, this, [this, controls](bool down) {
-    Handle([&] { controls->Press(Button::SpeedButton3, down, down && AskAutoSaveSettings()); });
+    Handle([&] {
+      // The dialog let capture passes run: automatic control may have ended
+      // meanwhile and taken the button's use with it.
+      const bool accepted = down && AskAutoSaveSettings() && (*controls)[Button::SpeedButton3].Enabled;
+      controls->Press(Button::SpeedButton3, down, accepted);
+    });
   });
   onClick(Button::Button1, [controls] { controls->Button1Click(); });
   ViewControls* views = &Engine().Views;
@@ -384,9 +389,13 @@ void TForm1::ShowCaptureNotices() {
 }
 
 void TForm1::EndOnSignal() {
-  controller_->SaveUnfinishedPicture();
-  RefreshFromEngine();
-  close();
+  // A signal that arrives during an operation waits for its end (and for the
+  // capture passes that waited with it), so that the picture is whole.
+  controller_->WhenIdle([this] {
+    controller_->SaveUnfinishedPicture();
+    RefreshFromEngine();
+    close();
+  });
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -402,6 +411,13 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // The window's close box during an operation: the window closes once it
+  // has ended.
+  if (Engine().Controls.Busy()) {
+    event->ignore();
+    controller_->WhenIdle([this] { close(); });
+    return;
+  }
   QWidget::closeEvent(event);
   // Closing ends the program: the device is closed, then the settings are
   // written while the event loop still runs to show a message about them.
@@ -431,8 +447,8 @@ void TForm1::RefreshFromEngine() {
     if (button->isCheckable() && button->isChecked() != state.Down) button->setChecked(state.Down);
     if (button->isEnabled() != state.Enabled) button->setEnabled(state.Enabled);
   }
-  if (e.Controls.Button8Caption != shownButton8Caption_) {
-    shownButton8Caption_ = e.Controls.Button8Caption;
+  if (const std::string caption = e.Controls.Button8Caption(); caption != shownButton8Caption_) {
+    shownButton8Caption_ = caption;
     button8_->setText(QString::fromStdString(shownButton8Caption_));
   }
   for (auto [box, index] : {std::pair{comboBox5_, e.Settings.RpmIndex}, std::pair{comboBox4_, e.Settings.SyncLengthIndex}}) {

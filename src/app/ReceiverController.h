@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ReceptionEngine.h"
 #include "reception/AudioSource.h"
@@ -63,8 +64,13 @@ class ReceiverController : public QObject {
   void SaveUnfinishedPicture();
 
   // Runs a pass over every completed buffer, in rotation order; a call made
-  // while a pass runs returns at once (the running loop picks the buffer up).
+  // while a pass runs returns at once (the running loop picks the buffer up),
+  // and so does one made while an operation runs (its end runs the passes).
   void ProcessBuffer();
+
+  // Runs `action` now, or once the pass or operation under way has ended and
+  // the passes that waited for it have run (a termination request, a close).
+  void WhenIdle(std::function<void()> action);
 
   // Told after every pass, so that the window can show the new state.
   std::function<void()> AfterPass;
@@ -86,6 +92,7 @@ class ReceiverController : public QObject {
   void NotifyBufferReady();
   void ReportLostAudio();
   void CheckCapture();
+  void RunDeferred();
 
   ReceiverOptions options_;
   std::unique_ptr<ReceptionEngine> engine_;
@@ -93,6 +100,8 @@ class ReceiverController : public QObject {
   std::unique_ptr<AudioSource> source_;
   std::array<std::int16_t, kBufferSamples> passSamples_{};
   bool inPass_ = false;
+  std::vector<std::function<void()>> deferred_;
+  bool runningDeferred_ = false;
   std::uint64_t reportedLost_ = 0;
   std::uint64_t lostEarlier_ = 0;
   bool captureLost_ = false;

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/AutoSave.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "files/FileWriter.h"
 #include "storage/DataFile.h"
@@ -37,69 +36,61 @@ void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls
 
   Messages& messages = *seams.MessagesSeam;
   Progress& progress = *seams.ProgressSeam;
-  auto failed = [&](std::string_view text) {
-    messages.Beep();
-    messages.Error(text);
-    controls.AutoSaveFailed();
-  };
-  auto abandon = [&](std::string_view text) {
-    progress.Close();
-    s.Busy = 0;
-    failed(text);
-  };
   const int lines = s.LineCount;
+  std::optional<OperationScope> operation;
+  std::string failure;
 
   if (options.Kind == AutoSaveKind::DataFile) {
     // Two pictures of the same minute both stay: the second takes "-2".
     FileWriter writer;
     if (!writer.Open(base + ".orv", FileWriter::Naming::Unique)) {
-      failed(SaveFailedText());
-      return;
+      failure = SaveFailedText();
+    } else {
+      operation = controls.BeginOperation(LockKind::KeepAutomatic, UiText::tr("受信データ保存中..."));
+      if (!operation) return;
+      const PictureHeader header{lines, picture.ColourType, picture.ColourInvert};
+      if (WriteDataFile(writer.Stream(), picture.Store, header, 50, progress) == WriteResult::Written &&
+          writer.Commit()) {
+        if (options.OnSaved) options.OnSaved(writer.Path(), lines);
+      } else {
+        failure = SaveFailedText();
+      }
     }
-    controls.BeginAutoSave();
-    s.Busy = 1;
-    progress.Show(UiText::tr("受信データ保存中..."));
-    const PictureHeader header{lines, picture.ColourType, picture.ColourInvert};
-    const bool written =
-        WriteDataFile(writer.Stream(), picture.Store, header, 50, progress) == WriteResult::Written && writer.Commit();
-    if (!written) {
-      writer.Abandon();
-      abandon(SaveFailedText());
-      return;
-    }
-    if (options.OnSaved) options.OnSaved(writer.Path(), lines);
   } else {
     const PictureFormat format = options.Kind == AutoSaveKind::Bitmap ? PictureFormat::Bmp
                                  : options.Kind == AutoSaveKind::Jpeg ? PictureFormat::Jpeg
                                                                       : PictureFormat::Png;
     const ExportDimensions size = ExportPictureDimensions(lines, options.AutoSaveSize, options.Turned);
+    operation = controls.BeginOperation(LockKind::KeepAutomatic, UiText::tr("保存データ処理中..."));
+    if (!operation) return;
     // A picture without a single column is not worth a file (a JPEG cannot
     // even hold one); the store is cleared for the next picture all the same.
-    const bool empty = size.Width == 0 || size.Height == 0;
-    const std::string path = base + PictureExtension(format);
-    controls.BeginAutoSave();
-    s.Busy = 1;
-    progress.Show(UiText::tr("保存データ処理中..."));
-    if (!empty) {
+    if (size.Width > 0 && size.Height > 0) {
+      const std::string path = base + PictureExtension(format);
       const Bitmap24 bitmap = BuildExportBitmap(picture.Store.Row(0), lines, options.AutoSaveSize, options.Turned,
                                                 picture.ColourType, picture.ColourInvert, 50, progress);
       progress.SetText(UiText::tr("保存中..."));
       progress.LetEventsThrough();
       // Two pictures of the same minute both stay: the second takes "-2".
       const PictureWriteResult result = WritePictureFile(bitmap, format, path, FileWriter::Naming::Unique);
-      if (!result.Written) {
-        abandon(PictureWriteErrorText(path, result.Reason));
-        return;
+      if (result.Written) {
+        if (options.OnSaved) options.OnSaved(result.Path, lines);
+      } else {
+        failure = PictureWriteErrorText(path, result.Reason);
       }
-      if (options.OnSaved) options.OnSaved(result.Path, lines);
     }
   }
 
+  if (!failure.empty()) {
+    operation.reset();
+    messages.Beep();
+    messages.Error(failure);
+    controls.AutoSaveFailed();
+    return;
+  }
   progress.SetText(UiText::tr("データ初期化中..."));
   picture.Clear(false, 50);
-  progress.Close();
-  s.Busy = 0;
-  controls.EndAutoSave();
+  operation->OfferAutoSave();
 }
 
 }  // namespace tarnwell

@@ -23,6 +23,7 @@
 
 #include "app/MainWindowHarness.h"
 #include "storage/ExportDialog.h"
+#include "support/OwnedAccess.h"
 
 using namespace tarnwell;
 using tarnwell::test::CaptionOf;
@@ -519,7 +520,7 @@ void MainWindowTest::sweepClickDuringAClearDoesNothing() {
   h.ShowWithProgress();
   QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
   ReceptionEngine& e = h.Engine();
-  e.State.SweepColumn = 120;  // a picture is shown
+  test::Set(e.State.SweepColumn, 120);  // a picture is shown
   auto* button2 = h.Find<QPushButton>("Button2");
 
   // The click arrives while the clear lets events through.
@@ -554,7 +555,7 @@ void MainWindowTest::clearClickDuringAutomaticSaveDoesNothing() {
   QTest::mouseClick(h.Find<QPushButton>("Button3"), Qt::LeftButton);
   e.Controls.Press(Button::SpeedButton3, true, true);
   e.Controls.AutomaticStart();
-  e.State.SweepColumn = 200;
+  test::Set(e.State.SweepColumn, 200);
   h.window->RefreshFromEngine();
   QCOMPARE(e.State.AutoSaveArmed, 1);
 

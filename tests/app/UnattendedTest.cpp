@@ -13,6 +13,7 @@
 #include "app/MainWindow.h"
 #include "app/ReceptionEngine.h"
 #include "support/WindowTestSupport.h"
+#include "support/OwnedAccess.h"
 
 using namespace tarnwell;
 using tarnwell::test::FakeSource;
@@ -73,8 +74,8 @@ class UnattendedTest : public QObject {
     QCOMPARE(h.probe.starts, 1);
     h.probe.DeliverBuffers(3);
     QTRY_COMPARE(h.passes, 3);
-    e.State.Sweeping = 1;
-    e.State.LineCount = 123;
+    test::Set(e.State.Sweeping, 1);
+    test::Set(e.State.LineCount, 123);
 
     // The server goes away and is not back at the first retry.
     h.probe.failed = true;
@@ -114,10 +115,10 @@ class UnattendedTest : public QObject {
     ReceptionEngine& e = h.window->Engine();
     e.AutoSave.WorkFolder = folder.path().toStdString();
     e.AutoSave.NameHook = [] { return std::string("picture"); };
-    e.State.AutoControlArmed = 1;
-    e.State.AutoSaveArmed = autoSaveArmed ? 1 : 0;
-    e.State.Sweeping = sweeping ? 1 : 0;
-    e.State.LineCount = 40;
+    test::Set(e.State.AutoControlArmed, 1);
+    test::Set(e.State.AutoSaveArmed, autoSaveArmed ? 1 : 0);
+    test::Set(e.State.Sweeping, sweeping ? 1 : 0);
+    test::Set(e.State.LineCount, 40);
     h.window->show();
     h.window->EndOnSignal();
     QVERIFY(!h.window->isVisible());

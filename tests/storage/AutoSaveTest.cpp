@@ -21,6 +21,7 @@
 #include "storage/DataFile.h"
 #include "support/ImageReadBack.h"
 #include "support/FileSizeLimit.h"
+#include "support/OwnedAccess.h"
 
 using tarnwell::test::FileSizeLimit;
 
@@ -77,8 +78,8 @@ class AutoSaveTest : public ::testing::Test {
     e.AutoSave.NameHook = [] { return std::string("202403081530"); };
     e.AutoSave.OnSaved = [this](const std::string& path, int lines) { saved_.emplace_back(path, lines); };
     e.Window.ShowDisplay = [this] { ++shows_; };
-    e.State.AutoControlArmed = 1;
-    e.State.AutoSaveArmed = 1;
+    test::Set(e.State.AutoControlArmed, 1);
+    test::Set(e.State.AutoSaveArmed, 1);
     e.Controls[Button::Button3].Down = true;
     e.Controls[Button::SpeedButton3].Down = true;
     e.Controls.SetPictureButtonsEnabled(false);
@@ -93,9 +94,9 @@ class AutoSaveTest : public ::testing::Test {
   void Receive(int lines) {
     ReceptionEngine& e = *engine_;
     for (int r = 0; r < lines; ++r) std::memset(e.Picture.Store.Row(r), 10 + r % 200, kStoreColumns);
-    e.State.LineCount = lines;
-    e.State.SweepColumn = lines / 3;
-    e.State.LinesInColumn = lines % 3;
+    test::Set(e.State.LineCount, lines);
+    test::Set(e.State.SweepColumn, lines / 3);
+    test::Set(e.State.LinesInColumn, lines % 3);
     e.Picture.DisplayBitmap.Fill(Rgb{200, 100, 50});
   }
 

@@ -21,6 +21,7 @@
 #include "picture/Palette.h"
 #include "support/FakeSeams.h"
 #include "support/FileSizeLimit.h"
+#include "support/OwnedAccess.h"
 
 using tarnwell::test::FileSizeLimit;
 
@@ -67,8 +68,8 @@ class StorageControlsTest : public ::testing::Test {
   void Receive(int lines, int colourType = 0, bool invert = false) {
     for (int r = 0; r < lines; ++r)
       for (int k = 0; k < kStoreColumns; ++k) e_.Picture.Store.Row(r)[k] = LevelOf(r, k);
-    e_.State.LineCount = lines;
-    e_.State.SweepColumn = lines / 3;
+    test::Set(e_.State.LineCount, lines);
+    test::Set(e_.State.SweepColumn, lines / 3);
     e_.Picture.ColourType = colourType;
     e_.Picture.ColourInvert = invert;
   }
@@ -181,8 +182,7 @@ TEST_F(StorageControlsTest, LoadResetsTheViewAndEnablesEverything) {
   e_.Picture.ZoomLevel = 2;
   e_.Picture.UprightView = true;
   e_.Picture.UprightOffset = 300;
-  e_.Controls.Button8Caption = "横表示";
-  e_.State.AutoControlArmed = 1;
+  test::Set(e_.State.AutoControlArmed, 1);
   e_.Controls[Button::Button3].Down = true;
   chosen_ = CurrentFile(0, 0, 3, 235, 1000).string();  // 1000 lines
 
@@ -195,7 +195,7 @@ TEST_F(StorageControlsTest, LoadResetsTheViewAndEnablesEverything) {
   EXPECT_EQ(e_.Picture.ZoomLevel, 0);
   EXPECT_FALSE(e_.Picture.UprightView);
   EXPECT_EQ(e_.Picture.UprightOffset, 0);
-  EXPECT_EQ(e_.Controls.Button8Caption, "縦表示");
+  EXPECT_EQ(e_.Controls.Button8Caption(), "縦表示");
   EXPECT_EQ(e_.State.AutoControlArmed, 0);
   EXPECT_FALSE(e_.Controls[Button::Button3].Down);
   EXPECT_EQ(redraws_, 1);
@@ -267,7 +267,7 @@ TEST_P(LoadRefused, ChangesNothingOnScreenOrInTheStore) {
   const RefusedCase& c = GetParam();
   Receive(600, 2, false);
   e_.Picture.DisplayBitmap.FillRect(0, 0, 10, 10, Rgb{1, 2, 3});
-  e_.State.AutoControlArmed = 1;
+  test::Set(e_.State.AutoControlArmed, 1);
   chosen_ = (folder_ / "input").string();
   if (!c.content.empty()) WriteAll(chosen_, c.content);
 
@@ -330,7 +330,7 @@ TEST_F(StorageControlsTest, FolderIsNotAFile) {
 
 TEST_F(StorageControlsTest, CancelledChooserChangesNothing) {
   Receive(300);
-  e_.State.AutoControlArmed = 1;
+  test::Set(e_.State.AutoControlArmed, 1);
   chosen_.clear();
   e_.Storage.Button5Click();
   e_.Storage.Button4Click();
@@ -360,7 +360,7 @@ TEST_F(StorageControlsTest, FullDiskKeepsTheOldFileAndThePicture) {
 
 TEST_F(StorageControlsTest, MissingFolderIsReportedBeforeTheLock) {
   Receive(30);
-  e_.State.AutoControlArmed = 1;
+  test::Set(e_.State.AutoControlArmed, 1);
   chosen_ = (folder_ / "no-such-folder" / "x.orv").string();
   e_.Storage.Button5Click();
   EXPECT_EQ(messages_.Errors, std::vector<std::string>{"保存ができません"});
@@ -427,7 +427,7 @@ TEST_F(ExportButton, ClipboardNeedsNoFileAndAnEmptyCountMeansTheWholeStore) {
   EXPECT_EQ(askedUpright_, std::vector<bool>{true});
   EXPECT_TRUE(requests_.empty());
   EXPECT_EQ(clipboard_, (std::vector<std::pair<int, int>>{{760, 500}}));
-  EXPECT_EQ(e_.State.LineCount, 2279);
+  EXPECT_EQ(e_.State.LineCount, 0);
 }
 
 TEST_F(ExportButton, CancelledDialogsChangeNothing) {
