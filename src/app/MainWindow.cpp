@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "windowing/BitmapView.h"
 #include "windowing/ProgressWindow.h"
@@ -133,6 +134,16 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
   controller_->OnCaptureLost = [this](bool lost) {
     captureLostNotice_ = lost ? tr("録音デバイス停止中・再接続待ち") : QString();
     ShowCaptureNotices();
+  };
+  // A picture that cannot be saved: no box that waits for a click, reception
+  // goes on; the picture waits and the title says so until it is written.
+  e.AutoSave.OnTrouble = [](const SaveTrouble& trouble) {
+    if (trouble.Dropped) {
+      std::fprintf(stderr, "tarnwell: gave up the picture for %s: %s\n", trouble.Path.c_str(), trouble.Reason.c_str());
+    } else {
+      std::fprintf(stderr, "tarnwell: cannot write %s (%s); the picture is kept and written as soon as the folder takes it (%d waiting)\n",
+                   trouble.Path.c_str(), trouble.Reason.c_str(), trouble.Waiting);
+    }
   };
 
   ConnectControls(options);
@@ -383,7 +394,7 @@ void TForm1::FormActivate() {
 
 void TForm1::ShowCaptureNotices() {
   QString title = QStringLiteral("Tarnwell");
-  for (const QString& notice : {captureLostNotice_, lostAudioNotice_})
+  for (const QString& notice : {captureLostNotice_, lostAudioNotice_, waitingPicturesNotice_})
     if (!notice.isEmpty()) title += QStringLiteral(" - ") + notice;
   setWindowTitle(title);
 }
@@ -422,6 +433,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // Closing ends the program: the device is closed, then the settings are
   // written while the event loop still runs to show a message about them.
   controller_->CloseCaptureDevice();
+  controller_->LastTryForWaitingPictures();
   controller_->SaveSettings(x(), y());
   emit Closed();
 }
@@ -456,6 +468,12 @@ void TForm1::RefreshFromEngine() {
     if (box->currentIndex() == shown) continue;
     const QSignalBlocker block(box);
     box->setCurrentIndex(shown);
+  }
+  if (const std::size_t waiting = e.Saver.Waiting(); waiting != shownWaitingPictures_) {
+    shownWaitingPictures_ = waiting;
+    waitingPicturesNotice_ =
+        waiting > 0 ? tr("自動保存できません・%1 枚保留中").arg(static_cast<qulonglong>(waiting)) : QString();
+    ShowCaptureNotices();
   }
   ShowLamp(panel2_, e.State.Panel2, shownPanel2_);
   ShowLamp(panel3_, e.State.Panel3, shownPanel3_);

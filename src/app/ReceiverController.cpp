@@ -30,6 +30,27 @@ ReceiverController::ReceiverController(ReceiverOptions options, QObject* parent)
   connect(&retryTimer_, &QTimer::timeout, this, &ReceiverController::CheckCapture);
   // The passes that waited for an operation run right after it, in order.
   engine_->Controls.AfterOperation = [this] { ProcessBuffer(); };
+  saveRetryTimer_.setInterval(kSaveRetryMs);
+  connect(&saveRetryTimer_, &QTimer::timeout, this, [this] { WhenIdle([this] { RetryWaitingPictures(); }); });
+  saveRetryTimer_.start();
+}
+
+void ReceiverController::RetryWaitingPictures() {
+  ReceptionEngine& e = *engine_;
+  // While a picture is being received its lines come first; the next save
+  // tries the waiting ones anyway.
+  if (e.Saver.Waiting() == 0 || e.State.Sweeping) return;
+  e.Saver.RetryWaiting();
+  if (AfterPass) AfterPass();
+}
+
+void ReceiverController::LastTryForWaitingPictures() {
+  ReceptionEngine& e = *engine_;
+  if (e.Saver.Waiting() == 0) return;
+  e.Saver.RetryWaiting();
+  if (const std::size_t lost = e.Saver.Waiting(); lost > 0)
+    std::fprintf(stderr, "tarnwell: %zu picture(s) could not be saved into \"%s\" and are lost\n", lost,
+                 e.AutoSave.WorkFolder.c_str());
 }
 
 ReceiverController::~ReceiverController() {

@@ -62,6 +62,12 @@ class ReceiverController : public QObject {
   // Saves the picture being received by the auto-save options, when
   // automatic saving is armed and lines have arrived; otherwise nothing.
   void SaveUnfinishedPicture();
+  // The program is ending: pictures that wait for their folder get a last
+  // try; those that still cannot be written are named on standard error.
+  void LastTryForWaitingPictures();
+  // Pictures that wait for a folder that can take them are tried again this
+  // often while no picture is being received.
+  static constexpr int kSaveRetryMs = 30000;
 
   // Runs a pass over every completed buffer, in rotation order; a call made
   // while a pass runs returns at once (the running loop picks the buffer up),
@@ -93,6 +99,7 @@ class ReceiverController : public QObject {
   void ReportLostAudio();
   void CheckCapture();
   void RunDeferred();
+  void RetryWaitingPictures();
 
   ReceiverOptions options_;
   std::unique_ptr<ReceptionEngine> engine_;
@@ -106,6 +113,7 @@ class ReceiverController : public QObject {
   std::uint64_t lostEarlier_ = 0;
   bool captureLost_ = false;
   QTimer retryTimer_;  // lost while an earlier opening of the device ran
+  QTimer saveRetryTimer_;
   std::string settingsPath_;
   bool settingsSaved_ = false;
 };

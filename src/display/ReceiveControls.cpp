@@ -139,16 +139,6 @@ void ReceiveControls::ClearPicture(bool alsoWorkPlane) {
   picture_.Clear(alsoWorkPlane, 0);
 }
 
-void ReceiveControls::AutoSaveFailed() {
-  s_.AutoSaveArmed = 0;
-  s_.AutoControlArmed = 0;
-  (*this)[Button::SpeedButton3].Down = false;
-  (*this)[Button::SpeedButton3].Enabled = false;
-  (*this)[Button::Button3].Down = false;
-  Enable({Button::Button2, Button::Button3}, true);
-  SetPictureButtonsEnabled(true);
-}
-
 // ---- the buttons --------------------------------------------------------------------
 
 void ReceiveControls::Press(Button button, bool down, bool dialogAccepted) {
@@ -335,8 +325,8 @@ void ReceiveControls::EndOfSweep() {
   if (s.AutoControlArmed && s.AutoSaveArmed && settings_.RestartSweepAtEnd) {
     s.Sweeping = 0;
     if (SavePicture) SavePicture();
-    // Go on into the fresh picture; a save that kept the picture (it could
-    // not be written) must not have its last row overwritten by new lines.
+    // Go on into the fresh picture; a picture that was not cleared (no saver
+    // is set) must not have its last row overwritten by new lines.
     if (s.SweepColumn == 0) {
       s.Sweeping = 1;
     } else {

@@ -139,11 +139,6 @@ class ReceiveControls {
   // end of the sweep; set by whoever composes the receiver.
   std::function<void()> SavePicture;
 
-  // After a save that could not be made the picture stays for a save by hand
-  // and automatic operation stops, so that the next picture cannot
-  // overwrite it.
-  void AutoSaveFailed();
-
   void SetPictureButtonsEnabled(bool enabled);
 
   // The manual sync from a click on the display was made: sync is shown on

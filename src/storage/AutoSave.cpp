@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/AutoSave.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -9,13 +12,32 @@
 #include "storage/DataFile.h"
 #include "storage/ExportPicture.h"
 #include "storage/PictureWriter.h"
+#include "picture/Dimensions.h"
 #include "picture/UiText.h"
 
 namespace tarnwell {
 
 namespace {
 
-std::string SaveFailedText() { return UiText::tr("保存ができませんでした"); }
+std::string LabelFor(AutoSaveKind kind) {
+  return kind == AutoSaveKind::DataFile ? UiText::tr("受信データ保存中...") : UiText::tr("保存データ処理中...");
+}
+
+const char* ExtensionFor(AutoSaveKind kind) {
+  switch (kind) {
+    case AutoSaveKind::DataFile: return ".orv";
+    case AutoSaveKind::Bitmap: return PictureExtension(PictureFormat::Bmp);
+    case AutoSaveKind::Jpeg: return PictureExtension(PictureFormat::Jpeg);
+    case AutoSaveKind::Png: return PictureExtension(PictureFormat::Png);
+  }
+  return "";
+}
+
+PictureFormat FormatFor(AutoSaveKind kind) {
+  return kind == AutoSaveKind::Bitmap ? PictureFormat::Bmp
+         : kind == AutoSaveKind::Jpeg ? PictureFormat::Jpeg
+                                      : PictureFormat::Png;
+}
 
 }  // namespace
 
@@ -29,68 +51,111 @@ std::string DateTimeName() {
   return name;
 }
 
-void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls& controls, Seams& seams,
-                     const AutoSaveOptions& options) {
-  const std::string name = options.NameHook ? options.NameHook() : DateTimeName();
-  const std::string base = options.WorkFolder.empty() ? name : options.WorkFolder + "/" + name;
-
-  Messages& messages = *seams.MessagesSeam;
-  Progress& progress = *seams.ProgressSeam;
-  const int lines = s.LineCount;
-  std::optional<OperationScope> operation;
-  std::string failure;
-
-  if (options.Kind == AutoSaveKind::DataFile) {
+bool AutoSaver::Write(const Kept& p, const std::uint8_t* levels, int progressScale, bool late, std::string& reason) {
+  Progress& progress = *seams_.ProgressSeam;
+  std::string path;
+  if (p.Kind == AutoSaveKind::DataFile) {
     // Two pictures of the same minute both stay: the second takes "-2".
     FileWriter writer;
-    if (!writer.Open(base + ".orv", FileWriter::Naming::Unique)) {
-      failure = SaveFailedText();
-    } else {
-      operation = controls.BeginOperation(LockKind::KeepAutomatic, UiText::tr("受信データ保存中..."));
-      if (!operation) return;
-      const PictureHeader header{lines, picture.ColourType, picture.ColourInvert};
-      if (WriteDataFile(writer.Stream(), picture.Store, header, 50, progress) == WriteResult::Written &&
-          writer.Commit()) {
-        if (options.OnSaved) options.OnSaved(writer.Path(), lines);
-      } else {
-        failure = SaveFailedText();
-      }
+    if (!writer.Open(p.Path, FileWriter::Naming::Unique)) {
+      reason = writer.Reason();
+      return false;
     }
+    const PictureHeader header{p.LineCount, p.ColourType, p.ColourInvert};
+    if (WriteDataFile(writer.Stream(), levels, header, progressScale, progress) != WriteResult::Written) {
+      reason = std::strerror(errno != 0 ? errno : EIO);
+      return false;  // the writer removes its temporary
+    }
+    if (!writer.Commit()) {
+      reason = writer.Reason();
+      return false;
+    }
+    path = writer.Path();
   } else {
-    const PictureFormat format = options.Kind == AutoSaveKind::Bitmap ? PictureFormat::Bmp
-                                 : options.Kind == AutoSaveKind::Jpeg ? PictureFormat::Jpeg
-                                                                      : PictureFormat::Png;
-    const ExportDimensions size = ExportPictureDimensions(lines, options.AutoSaveSize, options.Turned);
-    operation = controls.BeginOperation(LockKind::KeepAutomatic, UiText::tr("保存データ処理中..."));
-    if (!operation) return;
+    const ExportDimensions size = ExportPictureDimensions(p.LineCount, p.Size, p.Turned);
     // A picture without a single column is not worth a file (a JPEG cannot
-    // even hold one); the store is cleared for the next picture all the same.
-    if (size.Width > 0 && size.Height > 0) {
-      const std::string path = base + PictureExtension(format);
-      const Bitmap24 bitmap = BuildExportBitmap(picture.Store.Row(0), lines, options.AutoSaveSize, options.Turned,
-                                                picture.ColourType, picture.ColourInvert, 50, progress);
-      progress.SetText(UiText::tr("保存中..."));
-      progress.LetEventsThrough();
-      // Two pictures of the same minute both stay: the second takes "-2".
-      const PictureWriteResult result = WritePictureFile(bitmap, format, path, FileWriter::Naming::Unique);
-      if (result.Written) {
-        if (options.OnSaved) options.OnSaved(result.Path, lines);
-      } else {
-        failure = PictureWriteErrorText(path, result.Reason);
-      }
+    // even hold one).
+    if (size.Width == 0 || size.Height == 0) return true;
+    const Bitmap24 bitmap =
+        BuildExportBitmap(levels, p.LineCount, p.Size, p.Turned, p.ColourType, p.ColourInvert, progressScale, progress);
+    progress.SetText(UiText::tr("保存中..."));
+    progress.LetEventsThrough();
+    const PictureWriteResult result = WritePictureFile(bitmap, FormatFor(p.Kind), p.Path, FileWriter::Naming::Unique);
+    if (!result.Written) {
+      reason = result.Reason;
+      return false;
     }
+    path = result.Path;
+  }
+  if (options_.OnSaved) options_.OnSaved(SavedPicture{path, p.LineCount, late});
+  return true;
+}
+
+bool AutoSaver::WriteWaiting() {
+  while (!waiting_.empty()) {
+    const Kept& p = waiting_.front();
+    seams_.ProgressSeam->SetText(LabelFor(p.Kind));
+    // A picture that still cannot be written waits on, with those after it;
+    // its trouble was told when it first failed.
+    std::string reason;
+    if (!Write(p, p.Levels.data(), 50, true, reason)) return false;
+    waiting_.pop_front();
+  }
+  return true;
+}
+
+void AutoSaver::Keep(Kept picture, const std::string& reason) {
+  if (waiting_.size() >= kMaxWaiting) {
+    const std::string dropped = waiting_.front().Path;
+    waiting_.pop_front();
+    if (options_.OnTrouble)
+      options_.OnTrouble(SaveTrouble{dropped, "too many pictures waiting", static_cast<int>(waiting_.size()), true});
+  }
+  const std::string path = picture.Path;
+  waiting_.push_back(std::move(picture));
+  if (options_.OnTrouble) options_.OnTrouble(SaveTrouble{path, reason, static_cast<int>(waiting_.size()), false});
+}
+
+void AutoSaver::Save() {
+  const std::string name = options_.NameHook ? options_.NameHook() : DateTimeName();
+  Kept current;
+  current.LineCount = s_.LineCount;
+  current.ColourType = picture_.ColourType;
+  current.ColourInvert = picture_.ColourInvert;
+  current.Kind = options_.Kind;
+  current.Size = options_.AutoSaveSize;
+  current.Turned = options_.Turned;
+  current.Path = (options_.WorkFolder.empty() ? name : options_.WorkFolder + "/" + name) + ExtensionFor(options_.Kind);
+
+  std::optional<OperationScope> operation = controls_.BeginOperation(LockKind::KeepAutomatic, LabelFor(current.Kind));
+  if (!operation) return;
+  Progress& progress = *seams_.ProgressSeam;
+  // Older pictures first, so that the files keep the order of reception.
+  if (!waiting_.empty()) {
+    WriteWaiting();
+    progress.SetText(LabelFor(current.Kind));
+  }
+  std::string reason;
+  if (!Write(current, picture_.Store.Row(0), 50, false, reason)) {
+    // The lines the picture is made of (a picture includes the line at
+    // LineCount) wait for a folder that can take them.
+    const std::size_t rows = std::min(current.LineCount + 1, kStoreRows);
+    const std::uint8_t* first = picture_.Store.Row(0);
+    current.Levels.assign(first, first + rows * kStoreColumns);
+    Keep(std::move(current), reason);
   }
 
-  if (!failure.empty()) {
-    operation.reset();
-    messages.Beep();
-    messages.Error(failure);
-    controls.AutoSaveFailed();
-    return;
-  }
   progress.SetText(UiText::tr("データ初期化中..."));
-  picture.Clear(false, 50);
+  picture_.Clear(false, 50);
   operation->OfferAutoSave();
+}
+
+bool AutoSaver::RetryWaiting() {
+  if (waiting_.empty()) return true;
+  std::optional<OperationScope> operation =
+      controls_.BeginOperation(LockKind::KeepAutomatic, LabelFor(waiting_.front().Kind));
+  if (!operation) return false;
+  return WriteWaiting();
 }
 
 }  // namespace tarnwell

@@ -7,6 +7,7 @@
 #include "files/FileWriter.h"
 #include "files/PlainFile.h"
 #include "storage/DataFile.h"
+#include "storage/ExportPicture.h"
 #include "picture/UiText.h"
 
 namespace tarnwell {
@@ -79,7 +80,10 @@ bool StorageControls::SaveFile(const std::string& path) {
     const std::optional<OperationScope> operation =
         controls_.BeginOperation(LockKind::ReleaseAutomatic, UiText::tr("受信データ保存中..."));
     const PictureHeader header{s_.LineCount, picture_.ColourType, picture_.ColourInvert};
-    saved = WriteDataFile(writer.Stream(), picture_.Store, header, 100, *seams_.ProgressSeam) == WriteResult::Written &&
+    // The lines as received: while the view is turned the store holds only
+    // the turned band, and the received lines wait in the work plane.
+    saved = WriteDataFile(writer.Stream(), ReceivedLevels(picture_), header, 100, *seams_.ProgressSeam) ==
+                WriteResult::Written &&
             writer.Commit();
     writer.Abandon();
   }

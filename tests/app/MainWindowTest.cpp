@@ -549,7 +549,7 @@ void MainWindowTest::clearClickDuringAutomaticSaveDoesNothing() {
   ReceptionEngine& e = h.Engine();
   e.AutoSave.WorkFolder = folder.path().toStdString();
   int saved = 0;
-  e.AutoSave.OnSaved = [&](const std::string&, int) { ++saved; };
+  e.AutoSave.OnSaved = [&](const SavedPicture&) { ++saved; };
 
   // Armed automatic control and saving, a picture being swept.
   QTest::mouseClick(h.Find<QPushButton>("Button3"), Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ReceptionEngine.h"
+#include "storage/DataFile.h"
 #include "support/FakeSeams.h"
 #include "support/OwnedAccess.h"
 
@@ -406,35 +407,47 @@ TEST_F(ControlsTest, DrumSpeedDerivesDividerAndWindowAndRestartsTheColumnAndLine
   }
 }
 
-// A save at the right edge that could not be written: whatever the save does
-// with the picture, the lines received afterwards never land on a picture
-// that was kept.
-TEST_F(ControlsTest, FailedSaveAtTheRightEdgeNeverLetsNewLinesOverwriteAKeptPicture) {
-  e->AutoSave.WorkFolder = "/nonexistent-folder-for-tarnwell-tests";
-  e->Controls[Button::Button3].Down = true;
-  e->Controls.Button3Click();
-  e->Controls[Button::SpeedButton3].Down = true;
-  e->Controls.SpeedButton3Click(true);
+// A save at the right edge that cannot be written: the picture waits, nobody
+// is asked, and reception goes on into a fresh picture, so the lines after
+// it never land on it. Once the folder is there the picture is written whole.
+TEST_F(ControlsTest, FailedSaveAtTheRightEdgeKeepsThePictureAndReceptionGoesOn) {
+  const fs::path folder = fs::path(::testing::TempDir()) / ("edge-" + std::to_string(::getpid())) / "gone";
+  fs::remove_all(folder.parent_path());
+  e->AutoSave.WorkFolder = folder.string();
+  e->AutoSave.NameHook = [] { return std::string("edge"); };
+  e->Controls.Press(Button::Button3, true);
+  e->Controls.Press(Button::SpeedButton3, true, true);
   e->Controls.AutomaticStart();
   test::Set(e->State.SweepColumn, 759);
   test::Set(e->State.LineCount, 2279);
-  e->Picture.Store.Row(2279)[0] = 123;
+  e->Picture.Store.Row(2278)[0] = 123;
 
   e->Controls.EndOfSweep();
-  EXPECT_FALSE(messages.Errors.empty());
-  EXPECT_EQ(e->State.AutoSaveArmed, 0);
+  EXPECT_TRUE(messages.Errors.empty());
+  EXPECT_TRUE(messages.Questions.empty());
+  EXPECT_EQ(e->Saver.Waiting(), 1u);
+  EXPECT_EQ(e->State.AutoControlArmed, 1);
+  EXPECT_EQ(e->State.AutoSaveArmed, 1);
+  EXPECT_EQ(e->State.Sweeping, 1);
 
   std::uint8_t line[kLinePoints];
   std::fill(line, line + kLinePoints, 9);
   e->Sweep.HandOver(line);
-  if (e->State.SweepColumn != 0) {
-    EXPECT_EQ(e->Picture.Store.Row(2279)[0], 123);
-    EXPECT_EQ(e->State.Sweeping, 0);
-    EXPECT_FALSE(e->Controls[Button::Button2].Down);
-    EXPECT_TRUE(e->Controls[Button::Button2].Enabled);
-  } else {
-    EXPECT_EQ(e->Picture.Store.Row(0)[0], 9);  // went on into a fresh picture
-  }
+  EXPECT_EQ(e->Picture.Store.Row(0)[0], 9);  // the fresh picture
+  EXPECT_EQ(e->State.LineCount, 1);
+
+  fs::create_directories(folder);
+  EXPECT_TRUE(e->Saver.RetryWaiting());
+  std::FILE* f = std::fopen((folder / "edge.orv").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  auto store = std::make_unique<LineStore>();
+  PictureHeader header;
+  SilentProgress silent;
+  EXPECT_EQ(ReadDataFile(f, *store, header, silent), ReadResult::Loaded);
+  std::fclose(f);
+  EXPECT_EQ(header.LineCount, 2279);
+  EXPECT_EQ(store->Row(2278)[0], 123);
+  fs::remove_all(folder.parent_path());
 }
 
 TEST_F(ControlsTest, StopToneErasesTheCursorAndShowsTheDisplay) {

@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message seam in scripted runs: every text reaches stderr as
-// "MESSAGE: <text>" and is answered at once, OK or Yes, without a box.
+// "MESSAGE: <text>" and is answered at once, OK or Yes, without a box. With
+// real boxes, only Yes proceeds: a question closed without an answer is No.
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <cstdio>
 #include <unistd.h>
@@ -17,7 +24,39 @@ class MessagesWindowTest : public QObject {
 
  private slots:
   void scriptedAnswersPrintAndProceed();
+  void onlyYesProceeds_data();
+  void onlyYesProceeds();
 };
+
+using BoxAction = std::function<void(QMessageBox&)>;
+Q_DECLARE_METATYPE(BoxAction)
+
+void MessagesWindowTest::onlyYesProceeds_data() {
+  QTest::addColumn<BoxAction>("action");
+  QTest::addColumn<bool>("proceeds");
+  QTest::newRow("Yes") << BoxAction([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }) << true;
+  QTest::newRow("No") << BoxAction([](QMessageBox& box) { box.button(QMessageBox::No)->click(); }) << false;
+  QTest::newRow("Escape") << BoxAction([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }) << false;
+  // The close box, or the box going away as the program ends.
+  QTest::newRow("closed") << BoxAction([](QMessageBox& box) { box.close(); }) << false;
+  QTest::newRow("rejected") << BoxAction([](QMessageBox& box) { box.reject(); }) << false;
+}
+
+void MessagesWindowTest::onlyYesProceeds() {
+  QFETCH(BoxAction, action);
+  QFETCH(bool, proceeds);
+  qputenv("TARNWELL_TEST_MESSAGES", "0");
+  QtMessages messages;
+  bool acted = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box != nullptr);
+    acted = true;
+    action(*box);
+  });
+  QCOMPARE(messages.Confirm("画像を消去します。よろしいですか？"), proceeds);
+  QVERIFY(acted);
+}
 
 void MessagesWindowTest::scriptedAnswersPrintAndProceed() {
   qputenv("TARNWELL_TEST_MESSAGES", "1");
