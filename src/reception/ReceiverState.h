@@ -147,6 +147,23 @@ struct ReceptionSettings {
   bool RobustReception = false;
 };
 
+// The ranges the detail settings offer. A value from anywhere else (a
+// settings file) is held inside them before reception uses it: the line
+// assembler's arithmetic is sized for them.
+struct OfferedRange {
+  std::int32_t Min;
+  std::int32_t Max;
+};
+constexpr OfferedRange kSyncLevelThresholdRange{10, 240};
+constexpr OfferedRange kSyncDetectLimitRange{10, 50};
+constexpr OfferedRange kLockCountRange{1, 50};
+constexpr OfferedRange kFullLockReleaseCountRange{1, 50};
+constexpr OfferedRange kSyncCaptureRangeRange{10, 200};  // in steps of 10 in the dialog
+constexpr OfferedRange kToneDetectTimeRange{0, 50};
+std::int32_t HeldIn(std::int32_t value, OfferedRange range);
+// Every value of `settings` held inside its range; the device number not below 0.
+void HoldInOfferedRanges(ReceptionSettings& settings);
+
 // Drum speed and sync length from the two combo-box selections.
 // rpmIndex 1 is 60 rpm, anything else 120 rpm. The sync window never drops
 // below 1 point, whatever index it is given.

@@ -61,11 +61,21 @@ bool UsableFolder(std::string_view folder) {
 }
 
 // Out-of-range selections are no item of their combo box; they fall back to
-// the defaults ("120 rpm", "20 msec") so the sync window stays positive.
+// the defaults ("120 rpm", "20 msec") so the sync window stays positive. The
+// other values are held inside the ranges the detail settings offer: a
+// capture range of 400 million points would make every line's search take
+// seconds, and the largest integers overflow the line assembler.
 void RepairSelections(StoredSettings& s) {
   const StoredSettings defaults;
   if (s.RpmIndex < 0 || s.RpmIndex > 1) s.RpmIndex = defaults.RpmIndex;
   if (s.SyncLengthIndex < 0 || s.SyncLengthIndex > 9) s.SyncLengthIndex = defaults.SyncLengthIndex;
+  s.SyncLevelThreshold = HeldIn(s.SyncLevelThreshold, kSyncLevelThresholdRange);
+  s.SyncDetectLimit = HeldIn(s.SyncDetectLimit, kSyncDetectLimitRange);
+  s.LockCount = HeldIn(s.LockCount, kLockCountRange);
+  s.FullLockReleaseCount = HeldIn(s.FullLockReleaseCount, kFullLockReleaseCountRange);
+  s.SyncCaptureRange = HeldIn(s.SyncCaptureRange, kSyncCaptureRangeRange);
+  s.ToneDetectTime = HeldIn(s.ToneDetectTime, kToneDetectTimeRange);
+  if (s.WaveDeviceIndex < 0) s.WaveDeviceIndex = defaults.WaveDeviceIndex;
 }
 
 std::string SystemReason(int error) { return std::strerror(error); }
@@ -215,6 +225,7 @@ void ApplySettings(const StoredSettings& values, ReceptionSettings& settings, st
   settings.WaveDeviceIndex = v.WaveDeviceIndex;
   settings.RestartSweepAtEnd = v.RestartSweepAtEnd;
   settings.RobustReception = v.RobustReception;
+  HoldInOfferedRanges(settings);
 }
 
 StoredSettings CollectSettings(const ReceptionSettings& settings, const std::string& workFolder,
