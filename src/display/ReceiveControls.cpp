@@ -186,7 +186,8 @@ void ReceiveControls::Button2Click() {
 }
 
 void ReceiveControls::Button1Click() {
-  if (Busy()) return;
+  // A picture command: never while a picture is being received.
+  if (!MayRun(Button::Button1)) return;
   ReceiverState& s = s_;
   if (!PictureShown()) return;
   if (!Confirm(ClearQuestion())) return;
