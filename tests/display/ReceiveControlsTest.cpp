@@ -450,6 +450,40 @@ TEST_F(ControlsTest, FailedSaveAtTheRightEdgeKeepsThePictureAndReceptionGoesOn) 
   fs::remove_all(folder.parent_path());
 }
 
+// A question lets capture passes run. When a start signal begins the sweep
+// while the clear question is open, the answer Yes no longer clears: the
+// lines received meanwhile and the picture before them stay.
+TEST(Questions, ASweepThatBeganDuringTheClearQuestionIsNotCleared) {
+  class StartDuringQuestion : public Messages {
+   public:
+    void Beep() override {}
+    void Error(std::string_view) override {}
+    bool Confirm(std::string_view) override {
+      if (During) During();
+      return true;
+    }
+    std::function<void()> During;
+  } messages;
+  ReceptionEngine e;
+  e.Window.Set(nullptr, &messages, nullptr);
+  e.Controls.Press(Button::Button3, true);  // waiting for the start signal
+  test::Set(e.State.SweepColumn, 5);
+  test::Set(e.State.LineCount, 15);
+  e.Picture.Store.Row(3)[100] = 200;
+  std::uint8_t line[kLinePoints];
+  std::fill(line, line + kLinePoints, 9);
+  messages.During = [&] {
+    e.Controls.AutomaticStart();
+    e.Sweep.HandOver(line);
+  };
+
+  e.Controls.Press(Button::Button2, true);
+  EXPECT_EQ(e.State.Sweeping, 1);
+  EXPECT_EQ(e.State.LineCount, 16);
+  EXPECT_EQ(e.Picture.Store.Row(3)[100], 200);
+  EXPECT_EQ(e.Picture.Store.Row(15)[100], 9);
+}
+
 TEST_F(ControlsTest, StopToneErasesTheCursorAndShowsTheDisplay) {
   e->Controls[Button::Button3].Down = true;
   e->Controls.Button3Click();

@@ -380,6 +380,56 @@ TEST_F(StorageControlsTest, SaveReplacesAnExistingFileAndKeepsItsMode) {
   EXPECT_NE(perms & fs::perms::group_read, fs::perms::none) << "saved file must not be private";
 }
 
+// Dialogs let capture passes run: a start signal may begin a sweep while a
+// chooser is open. The command then does nothing to the picture or the disk
+// and says why.
+class StartDuringTheDialog : public StorageControlsTest, public ::testing::WithParamInterface<Button> {};
+
+TEST_P(StartDuringTheDialog, CommandIsNotCarriedOut) {
+  Receive(30);
+  const fs::path existing = CurrentFile(0, 0, 0, 9, 9);
+  chosen_ = existing.string();
+  const Bytes before = ReadAll(existing);
+  bool started = false;
+  auto startSignal = [&] {
+    // Automatic control armed a while ago, and the start signal comes now.
+    if (started) return;
+    started = true;
+    test::Set(e_.State.AutoControlArmed, 1);
+    e_.Controls.AutomaticStart();
+  };
+  e_.Storage.ChooseFile = [&](bool, bool) -> std::optional<ChosenFile> {
+    startSignal();
+    return ChosenFile{chosen_, 0};
+  };
+  e_.Storage.ChooseExport = [&](bool) {
+    e_.Storage.ExportFields = ExportChoice{false, false, 1};
+    return true;
+  };
+  switch (GetParam()) {
+    case Button::Button4: e_.Storage.Button4Click(); break;
+    case Button::Button5: e_.Storage.Button5Click(); break;
+    case Button::Button6: e_.Storage.Button6Click(); break;
+    default: FAIL();
+  }
+  ASSERT_TRUE(started);
+  EXPECT_EQ(messages_.Errors, std::vector<std::string>{"受信中のため実行できませんでした"});
+  EXPECT_EQ(ReadAll(existing), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+  EXPECT_EQ(e_.State.LineCount, 30);
+  EXPECT_EQ(e_.State.Sweeping, 1);
+  EXPECT_EQ(e_.State.AutoControlArmed, 1);
+  EXPECT_EQ(progress_.Shows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, StartDuringTheDialog,
+                         ::testing::Values(Button::Button4, Button::Button5, Button::Button6),
+                         [](const auto& info) {
+                           return info.param == Button::Button4   ? std::string("Load")
+                                  : info.param == Button::Button5 ? std::string("Save")
+                                                                  : std::string("Export");
+                         });
+
 }  // namespace
 }  // namespace tarnwell
 
