@@ -36,10 +36,6 @@ Clear the picture?</translation>
         <translation>Could not save the settings file.</translation>
     </message>
     <message>
-        <source>保存ができませんでした</source>
-        <translation>Could not save the picture.</translation>
-    </message>
-    <message>
         <source>Orv Fax データファイル (*.orv)|*.orv|ビットマップファイル (*.bmp)|*.bmp|JPEGファイル (*.jpg)|*.jpg</source>
         <translation>Orv Fax data file (*.orv)|*.orv|Bitmap file (*.bmp)|*.bmp|JPEG file (*.jpg)|*.jpg</translation>
     </message>
@@ -163,6 +159,10 @@ Clear the picture?</translation>
         <source>XY反転処理中...</source>
         <translation>Flipping X and Y...</translation>
     </message>
+    <message>
+        <source>受信中のため実行できませんでした</source>
+        <translation>Not done: a picture is being received.</translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::TForm1</name>
@@ -257,6 +257,10 @@ Clear the picture?</translation>
     <message>
         <source>クロック偏差 %1 ppm</source>
         <translation>Clock offset %1 ppm</translation>
+    </message>
+    <message>
+        <source>自動保存できません・%1 枚保留中</source>
+        <translation>Cannot save automatically - %1 waiting</translation>
     </message>
 </context>
 <context>

@@ -23,8 +23,8 @@
 #include "app/MainWindow.h"
 #include "app/ShutdownSignals.h"
 #include "app/VersionText.h"
-#include "picture/InterfaceLanguage.h"
-#include "picture/ProgressWindow.h"
+#include "windowing/InterfaceLanguage.h"
+#include "windowing/ProgressWindow.h"
 
 namespace {
 

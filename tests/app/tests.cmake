@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Engine tests of the command-line decoder's runs (threads, standard input).
+# Engine tests of the command-line decoder's runs (threads, standard input)
+# and of whole sequences of events through one receiver.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/app/DecodeRunTest.cpp
+  tests/app/PictureSequencesTest.cpp
 )
