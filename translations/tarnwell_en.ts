@@ -36,10 +36,6 @@ Clear the picture?</translation>
         <translation>Could not save the settings file.</translation>
     </message>
     <message>
-        <source>保存ができませんでした</source>
-        <translation>Could not save the picture.</translation>
-    </message>
-    <message>
         <source>Orv Fax データファイル (*.orv)|*.orv|ビットマップファイル (*.bmp)|*.bmp|JPEGファイル (*.jpg)|*.jpg</source>
         <translation>Orv Fax data file (*.orv)|*.orv|Bitmap file (*.bmp)|*.bmp|JPEG file (*.jpg)|*.jpg</translation>
     </message>
@@ -175,6 +171,10 @@ Clear the picture?</translation>
         <source>UDP 受信 ポート %1</source>
         <translation>UDP audio, port %1</translation>
     </message>
+    <message>
+        <source>受信中のため実行できませんでした</source>
+        <translation>Not done: a picture is being received.</translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::TForm1</name>
@@ -277,6 +277,10 @@ Clear the picture?</translation>
     <message>
         <source>%1 の音声待ち</source>
         <translation>Waiting for audio on %1</translation>
+    </message>
+    <message>
+        <source>自動保存できません・%1 枚保留中</source>
+        <translation>Cannot save automatically - %1 waiting</translation>
     </message>
 </context>
 <context>

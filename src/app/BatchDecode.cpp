@@ -99,10 +99,17 @@ BatchSummary DecodeBatch(const DecodeOptions& options, std::FILE* out, std::FILE
   const RecordingDecoder decoder(options);
   OrderedLines lines(inputs.size(), out, err);
   std::vector<DecodeResult> results(inputs.size());
+  std::vector<char> begun(inputs.size(), 0);
   std::atomic<std::size_t> next{0};
 
   auto work = [&] {
     for (std::size_t i = next++; i < inputs.size(); i = next++) {
+      // After a termination request the recordings not begun are left alone.
+      if (DecodeStopRequested()) {
+        lines.Finish(i);
+        continue;
+      }
+      begun[i] = 1;
       auto onPicture = [&lines, i](const DecodedPicture& p) {
         char text[64];
         std::snprintf(text, sizeof text, ": %d lines, %.1f s to %.1f s\n", p.Lines, p.StartSeconds, p.StopSeconds);
@@ -136,7 +143,9 @@ BatchSummary DecodeBatch(const DecodeOptions& options, std::FILE* out, std::FILE
   for (std::thread& t : helpers) t.join();
 
   BatchSummary summary;
-  for (const DecodeResult& r : results) {
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (!begun[i]) continue;
+    const DecodeResult& r = results[i];
     if (!r.Readable) {
       ++summary.UnreadableFiles;
       continue;

@@ -10,10 +10,10 @@ namespace tarnwell {
 
 namespace {
 
-bool ParsePositive(const QString& text, double& value, bool allowZero) {
+bool ParsePositive(const QString& text, double& value, bool allowZero, double maximum) {
   bool ok = false;
   const double v = text.toDouble(&ok);
-  if (!ok || !std::isfinite(v) || v < 0 || (v == 0 && !allowZero)) return false;
+  if (!ok || !std::isfinite(v) || v < 0 || (v == 0 && !allowZero) || v > maximum) return false;
   value = v;
   return true;
 }
@@ -28,7 +28,8 @@ QString CommandLineUsage() {
       "       tarnwell --list-devices\n"
       "  FILE.orv              open a saved received-data file at start-up\n"
       "  --input FILE          receive from a recording instead of the sound card\n"
-      "  --speed X             play the recording X times faster than real time (default 1)\n"
+      "  --speed X             play the recording X times faster than real time\n"
+      "                        (default 1, at most 1000)\n"
       "  --list-devices        list the sound server's capture sources, monitors of\n"
       "                        playback devices included: name TAB description\n"
       "  --device NAME         receive from the sound-server source NAME this time (as\n"
@@ -42,7 +43,7 @@ QString CommandLineUsage() {
       "  --dump-capture FILE   append every processed sample to FILE (raw int16, little-endian)\n"
       "  --auto-control        arm automatic control at start, as its button does:\n"
       "                        the start signal starts a picture, the stop signal ends it\n"
-      "  --quit-after SECONDS  close the main window after that time\n"
+      "  --quit-after SECONDS  close the main window after that time (at most 1000000)\n"
       "  --screenshot FILE     save a PNG picture of the main window to FILE just\n"
       "                        before --quit-after closes it\n"
       "  -h, --help            show this help\n"
@@ -109,8 +110,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString
       }
       result.InputPath = value;
     } else if (option == QLatin1String("--speed")) {
-      if (!ParsePositive(value, result.Speed, false)) {
-        error = QStringLiteral("--speed must be a number above 0, not \"%1\"").arg(value);
+      if (!ParsePositive(value, result.Speed, false, kMaxSpeed)) {
+        error = QStringLiteral("--speed must be a number above 0 and at most %1, not \"%2\"").arg(kMaxSpeed).arg(value);
         return false;
       }
       speedGiven = true;
@@ -155,8 +156,10 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& result, QString
       }
       result.ScreenshotPath = value;
     } else {
-      if (!ParsePositive(value, result.QuitAfterSeconds, true)) {
-        error = QStringLiteral("--quit-after must be a number of seconds, not \"%1\"").arg(value);
+      if (!ParsePositive(value, result.QuitAfterSeconds, true, kMaxQuitAfterSeconds)) {
+        error = QStringLiteral("--quit-after must be a number of seconds up to %1, not \"%2\"")
+                    .arg(kMaxQuitAfterSeconds, 0, 'f', 0)
+                    .arg(value);
         return false;
       }
     }

@@ -12,11 +12,18 @@
 
 namespace tarnwell {
 
+// The largest pace of a recording: far beyond what a machine keeps up with,
+// and still a sample count that fits its counters.
+constexpr double kMaxSpeed = 1000.0;
+// The latest timed exit, about eleven and a half days: a timer of the window
+// system counts milliseconds in 32 bits.
+constexpr double kMaxQuitAfterSeconds = 1000000.0;
+
 struct CommandLine {
   QString InputPath;            // --input FILE
-  double Speed = 1.0;           // --speed X, > 0
+  double Speed = 1.0;           // --speed X, > 0 and at most kMaxSpeed
   QString DumpCapturePath;      // --dump-capture FILE
-  double QuitAfterSeconds = -1; // --quit-after S; negative: never
+  double QuitAfterSeconds = -1; // --quit-after S, at most kMaxQuitAfterSeconds; negative: never
   bool AutoControl = false;     // --auto-control
   QString ScreenshotPath;       // --screenshot FILE.png, only with --quit-after
   bool Help = false;            // -h, --help

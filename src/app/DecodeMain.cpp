@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,24 @@ namespace {
 
 constexpr int kExitReadOrSave = 1;
 constexpr int kExitUsage = 2;
+
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnTerminationSignal(int signalNumber) {
+  g_signal = signalNumber;
+  tarnwell::RequestDecodeStop();
+}
+
+// SIGTERM (a service manager), SIGINT (a terminal) and SIGHUP (a logout) end
+// the decoding as the end of the input would: the picture being received is
+// written, then the program ends normally. System calls go on undisturbed.
+void CatchTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signalNumber, &action, nullptr);
+}
 
 // An existing folder we may create files in, or why not.
 bool CheckOutputFolder(const std::string& folder, std::string& error) {
@@ -63,8 +82,10 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  CatchTerminationSignals();
   const auto wallStart = std::chrono::steady_clock::now();
   const tarnwell::BatchSummary summary = tarnwell::DecodeBatch(options, stdout, stderr);
+  if (g_signal != 0) std::fprintf(stderr, "tarnwell-decode: ended by signal %d\n", static_cast<int>(g_signal));
   const int status = summary.UnreadableFiles > 0 || summary.SaveFailures > 0 ? kExitReadOrSave : 0;
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -17,8 +17,8 @@
 #include "app/ReceiverController.h"
 #include "display/ReceiveControls.h"
 #include "picture/Progress.h"
-#include "picture/QtMessages.h"
-#include "picture/QtTextPainter.h"
+#include "windowing/QtMessages.h"
+#include "windowing/QtTextPainter.h"
 #include "reception/ReceiverState.h"
 
 class QAbstractButton;
@@ -108,8 +108,8 @@ class TForm1 : public QWidget {
   void OpenDeviceDialog();
 
   void ShowLamp(QFrame* lamp, Lamp colour, Lamp& shown);
-  // The capture problems an unattended station must not hide, in the title:
-  // no box that waits for a click.
+  // The capture and saving problems an unattended station must not hide, in
+  // the title: no box that waits for a click.
   void ShowCaptureNotices();
 
   Messages* messages_;
@@ -139,6 +139,8 @@ class TForm1 : public QWidget {
   QString captureLostNotice_;
   QString inputNotice_;
   QString lostAudioNotice_;
+  QString waitingPicturesNotice_;
+  std::size_t shownWaitingPictures_ = 0;
 
   TForm4* detailDialog_ = nullptr;
   TForm5* form5_ = nullptr;

@@ -32,6 +32,10 @@ ReceiverController::ReceiverController(ReceiverOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), engine_(std::make_unique<ReceptionEngine>()) {
   retryTimer_.setInterval(kRetryMs);
   connect(&retryTimer_, &QTimer::timeout, this, &ReceiverController::CheckCapture);
+  // Buffers completed on the capture threads wake the event loop here. A
+  // wake that arrives during an operation is drained all the same (or the
+  // notifier would fire on every event let through); its buffers wait in the
+  // rotation for the pass that the operation's end runs.
   if (wake_.Valid()) {
     auto* notifier = new QSocketNotifier(wake_.Fd(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
@@ -39,6 +43,29 @@ ReceiverController::ReceiverController(ReceiverOptions options, QObject* parent)
       ProcessBuffer();
     });
   }
+  // The passes that waited for an operation run right after it, in order.
+  engine_->Controls.AfterOperation = [this] { ProcessBuffer(); };
+  saveRetryTimer_.setInterval(kSaveRetryMs);
+  connect(&saveRetryTimer_, &QTimer::timeout, this, [this] { WhenIdle([this] { RetryWaitingPictures(); }); });
+  saveRetryTimer_.start();
+}
+
+void ReceiverController::RetryWaitingPictures() {
+  ReceptionEngine& e = *engine_;
+  // While a picture is being received its lines come first; the next save
+  // tries the waiting ones anyway.
+  if (e.Saver.Waiting() == 0 || e.State.Sweeping) return;
+  e.Saver.RetryWaiting();
+  if (AfterPass) AfterPass();
+}
+
+void ReceiverController::LastTryForWaitingPictures() {
+  ReceptionEngine& e = *engine_;
+  if (e.Saver.Waiting() == 0) return;
+  e.Saver.RetryWaiting();
+  if (const std::size_t lost = e.Saver.Waiting(); lost > 0)
+    std::fprintf(stderr, "tarnwell: %zu picture(s) could not be saved into \"%s\" and are lost\n", lost,
+                 e.AutoSave.WorkFolder.c_str());
 }
 
 ReceiverController::~ReceiverController() {
@@ -193,11 +220,23 @@ void ReceiverController::CloseCaptureDevice() {
   CheckNotice();
 }
 
-void ReceiverController::SaveUnfinishedPicture() {
-  ReceiverState& s = engine_->State;
-  if (!s.Sweeping || !s.AutoSaveArmed || s.LineCount == 0) return;
-  s.Sweeping = 0;
-  engine_->SavePicture();
+void ReceiverController::SaveUnfinishedPicture() { engine_->Controls.SaveBeforeEnding(); }
+
+void ReceiverController::WhenIdle(std::function<void()> action) {
+  deferred_.push_back(std::move(action));
+  RunDeferred();
+}
+
+void ReceiverController::RunDeferred() {
+  // Not inside a pass or an operation: the action waits for their end.
+  if (inPass_ || engine_->Controls.Busy() || runningDeferred_) return;
+  runningDeferred_ = true;
+  while (!deferred_.empty() && !inPass_ && !engine_->Controls.Busy()) {
+    std::function<void()> action = std::move(deferred_.front());
+    deferred_.erase(deferred_.begin());
+    action();
+  }
+  runningDeferred_ = false;
 }
 
 // Called by the audio source for every completed buffer, maybe on its own
@@ -212,11 +251,13 @@ void ReceiverController::NotifyBufferReady() {
 }
 
 void ReceiverController::ProcessBuffer() {
-  // Long operations inside a pass let events through; a notification that
-  // arrives then must not start a second pass inside the first. The loop
-  // below takes its buffer instead, so every buffer is processed once, in
-  // rotation order, however the notifications were bunched or skipped.
-  if (inPass_) return;
+  // Long operations let events through; a notification that arrives then
+  // must not start a pass inside the operation (which may be rewriting the
+  // store) or inside a running pass. Its buffer stays in the rotation: the
+  // end of the operation, or the running loop below, takes it, so every
+  // buffer is processed once, in rotation order, however the notifications
+  // were bunched or skipped.
+  if (inPass_ || engine_->Controls.Busy()) return;
   inPass_ = true;
   while (cycle_.IsOpen()) {
     const std::int16_t* buffer = cycle_.NextCompleted();
@@ -232,10 +273,12 @@ void ReceiverController::ProcessBuffer() {
   if (source_) source_->RoomAvailable();
   ReportLostAudio();
   CheckNotice();
+  RunDeferred();
 }
 
 void ReceiverController::CheckCapture() {
-  if (!source_ || !source_->Failed()) return;
+  // Restarting the device waits for the operation under way.
+  if (!source_ || !source_->Failed() || engine_->Controls.Busy()) return;
   if (!captureLost_) {
     captureLost_ = true;
     std::fprintf(stderr, "tarnwell: the sound input failed; trying again every %d s\n", kRetryMs / 1000);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ReceptionEngine.h"
 #include "reception/AudioSource.h"
@@ -75,10 +76,21 @@ class ReceiverController : public QObject {
   // Saves the picture being received by the auto-save options, when
   // automatic saving is armed and lines have arrived; otherwise nothing.
   void SaveUnfinishedPicture();
+  // The program is ending: pictures that wait for their folder get a last
+  // try; those that still cannot be written are named on standard error.
+  void LastTryForWaitingPictures();
+  // Pictures that wait for a folder that can take them are tried again this
+  // often while no picture is being received.
+  static constexpr int kSaveRetryMs = 30000;
 
   // Runs a pass over every completed buffer, in rotation order; a call made
-  // while a pass runs returns at once (the running loop picks the buffer up).
+  // while a pass runs returns at once (the running loop picks the buffer up),
+  // and so does one made while an operation runs (its end runs the passes).
   void ProcessBuffer();
+
+  // Runs `action` now, or once the pass or operation under way has ended and
+  // the passes that waited for it have run (a termination request, a close).
+  void WhenIdle(std::function<void()> action);
 
   // Told after every pass, so that the window can show the new state.
   std::function<void()> AfterPass;
@@ -105,6 +117,8 @@ class ReceiverController : public QObject {
   void CheckCapture();
   void CheckNotice();
   std::string NoticeSubject() const;
+  void RunDeferred();
+  void RetryWaitingPictures();
 
   ReceiverOptions options_;
   std::unique_ptr<ReceptionEngine> engine_;
@@ -112,6 +126,8 @@ class ReceiverController : public QObject {
   std::unique_ptr<AudioSource> source_;
   std::array<std::int16_t, kBufferSamples> passSamples_{};
   bool inPass_ = false;
+  std::vector<std::function<void()>> deferred_;
+  bool runningDeferred_ = false;
   std::uint64_t reportedLost_ = 0;
   std::uint64_t lostEarlier_ = 0;
   bool captureLost_ = false;
@@ -120,6 +136,7 @@ class ReceiverController : public QObject {
   SourceNotice shownNotice_ = SourceNotice::None;
   bool oddDatagramsReported_ = false;
   std::string openError_;
+  QTimer saveRetryTimer_;
   std::string settingsPath_;
   bool settingsSaved_ = false;
 };

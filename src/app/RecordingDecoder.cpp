@@ -1,10 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/RecordingDecoder.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <tuple>
+#include <utility>
 
 #include "app/ReceptionEngine.h"
 #include "netaudio/UdpAudioReceiver.h"
@@ -16,30 +26,89 @@ namespace tarnwell {
 
 namespace {
 
+// Lock-free, so that a signal handler may set it.
+std::atomic<bool> g_stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Error boxes become lines on stderr; questions are answered Yes, as an
-// operator who wants the picture would.
+// Audio seconds between attempts to write pictures that wait while nothing
+// else is being saved.
+constexpr double kRetrySeconds = 30.0;
+
+// Hands a stream on to the reader through a pipe of our own, so that a stop
+// request ends the reader's input even while the stream itself is silent: the
+// reader sees the end of the pipe. One thread per stream, which only copies.
+class StreamRelay {
+ public:
+  explicit StreamRelay(int source) : source_(source) {
+    if (::pipe2(pipe_, O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
+    if (pipe_[0] >= 0) thread_ = std::thread([this] { Copy(); });
+  }
+  ~StreamRelay() {
+    done_ = true;
+    if (pipe_[0] >= 0) ::close(pipe_[0]);  // a relay blocked on a full pipe gets EPIPE
+    if (thread_.joinable()) thread_.join();
+  }
+  StreamRelay(const StreamRelay&) = delete;
+  StreamRelay& operator=(const StreamRelay&) = delete;
+
+  // What the reader reads; the source itself when no pipe could be made.
+  int Fd() const { return pipe_[0] >= 0 ? pipe_[0] : source_; }
+
+ private:
+  void Copy() {
+    char buffer[16384];
+    while (!done_ && !g_stopRequested) {
+      pollfd in{source_, POLLIN, 0};
+      const int ready = ::poll(&in, 1, 100);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready <= 0) continue;
+      const ssize_t got = ::read(source_, buffer, sizeof buffer);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got <= 0) break;
+      for (ssize_t sent = 0; sent < got;) {
+        const ssize_t n = ::write(pipe_[1], buffer + sent, static_cast<std::size_t>(got - sent));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          done_ = true;
+          break;
+        }
+        sent += n;
+      }
+    }
+    // The reader sees the end of its input.
+    ::close(pipe_[1]);
+  }
+
+  int source_;
+  int pipe_[2] = {-1, -1};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// Error boxes and complaints become lines on stderr; questions are answered
+// Yes, as an operator who wants the picture would.
 class StderrMessages : public Messages {
  public:
-  StderrMessages(std::string recording, std::string folder, const RecordingDecoder::MessageSink& sink)
-      : recording_(std::move(recording)), folder_(std::move(folder)), sink_(sink) {}
+  StderrMessages(std::string recording, const RecordingDecoder::MessageSink& sink)
+      : recording_(std::move(recording)), sink_(sink) {}
   void Beep() override {}
   void Error(std::string_view text) override {
     ++Errors;
-    const std::string line = "tarnwell-decode: " + recording_ + ": " + std::string(text) +
-                             " (a picture could not be saved into \"" + folder_ + "\")\n";
+    Say(text);
+  }
+  bool Confirm(std::string_view) override { return true; }
+  void Say(std::string_view text) {
+    const std::string line = "tarnwell-decode: " + recording_ + ": " + std::string(text) + "\n";
     if (sink_) {
       sink_(line);
     } else {
       std::fputs(line.c_str(), stderr);
     }
   }
-  bool Confirm(std::string_view) override { return true; }
   int Errors = 0;
 
  private:
   std::string recording_;
-  std::string folder_;
   const RecordingDecoder::MessageSink& sink_;
 };
 
@@ -49,6 +118,9 @@ void Press(ReceptionEngine& e, Button button, bool down) { e.Controls.Press(butt
 void StartManualSweep(ReceptionEngine& e) { Press(e, Button::Button2, true); }
 
 }  // namespace
+
+void RequestDecodeStop() { g_stopRequested.store(true); }
+bool DecodeStopRequested() { return g_stopRequested.load(); }
 
 DecodeResult RecordingDecoder::DecodeFile(const std::string& path, const PictureSink& onPicture,
                                           const MessageSink& onMessage) const {
@@ -67,11 +139,12 @@ DecodeResult RecordingDecoder::DecodeFile(const std::string& path, const Picture
 
 DecodeResult RecordingDecoder::DecodeStream(int fd, const PictureSink& onPicture, const MessageSink& onMessage) const {
   const std::string label = "standard input";
+  const StreamRelay relay(fd);
   RecordingReader reader;
   std::string error;
   RawStreamFormat raw;
   raw.RateHz = options_.RawRateHz;
-  if (!reader.OpenStream(fd, label, raw, error)) {
+  if (!reader.OpenStream(relay.Fd(), label, raw, error)) {
     DecodeResult result;
     result.Readable = false;
     result.Error = error;
@@ -149,7 +222,7 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   DecodeResult result;
   auto engine = std::make_unique<ReceptionEngine>();
   ReceptionEngine& e = *engine;
-  StderrMessages messages(label, options_.OutputFolder, onMessage);
+  StderrMessages messages(label, onMessage);
   e.Window.Set(nullptr, &messages, nullptr);
   // Nobody looks at the spectrum here; it would cost a tenth of the time.
   e.State.SpectrumOn = 0;
@@ -188,12 +261,38 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
       return stem + "-" + number;
     };
   }  // else the receiver's own naming by local date and time
-  e.AutoSave.OnSaved = [&](const std::string& path, int lines) {
-    DecodedPicture picture{path, lines, sweepStartSeconds >= 0 ? sweepStartSeconds : nowSeconds, nowSeconds};
+  // When each picture that waits was received, oldest first, as they are written.
+  std::deque<std::pair<double, double>> waitingTimes;
+  int givenUp = 0;
+  int troubles = 0;
+  e.AutoSave.OnSaved = [&](const SavedPicture& saved) {
+    DecodedPicture picture{saved.Path, saved.Lines, sweepStartSeconds >= 0 ? sweepStartSeconds : nowSeconds,
+                           nowSeconds};
+    if (saved.Late && !waitingTimes.empty()) {
+      std::tie(picture.StartSeconds, picture.StopSeconds) = waitingTimes.front();
+      waitingTimes.pop_front();
+    } else {
+      // A sweep that goes on after the save starts the next picture now.
+      sweepStartSeconds = nowSeconds;
+    }
     result.Pictures.push_back(picture);
     if (onPicture) onPicture(picture);
-    // A sweep that goes on after the save starts the next picture now.
-    sweepStartSeconds = nowSeconds;
+  };
+  e.AutoSave.OnTrouble = [&](const SaveTrouble& trouble) {
+    ++troubles;
+    std::string line;
+    if (trouble.Dropped) {
+      ++givenUp;
+      if (!waitingTimes.empty()) waitingTimes.pop_front();
+      line = "gave up the picture for " + trouble.Path + ": " + trouble.Reason;
+    } else {
+      waitingTimes.emplace_back(sweepStartSeconds >= 0 ? sweepStartSeconds : nowSeconds, nowSeconds);
+      sweepStartSeconds = nowSeconds;
+      line = "cannot write " + trouble.Path + " (" + trouble.Reason +
+             "); the picture is kept and written as soon as the folder takes it (" +
+             std::to_string(trouble.Waiting) + " waiting)";
+    }
+    messages.Say(line);
   };
 
   // The end of the sweep saves in both modes, so auto save is armed in both
@@ -209,9 +308,18 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
 
   std::int16_t buffer[kBufferSamples];
   std::size_t samplesFed = 0;
+  double lastRetrySeconds = 0.0;
   for (;;) {
+    // A stop request ends the input here, as the end of a recording would.
+    if (DecodeStopRequested()) {
+      result.Stopped = true;
+      break;
+    }
     const std::size_t got = read(buffer, kBufferSamples);
-    if (got == 0) break;
+    if (got == 0) {
+      result.Stopped = DecodeStopRequested();
+      break;
+    }
     // The last, partial buffer is padded with silence.
     std::fill(buffer + got, buffer + kBufferSamples, std::int16_t{0});
     samplesFed += got;
@@ -231,30 +339,40 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
     if (!e.State.Sweeping) {
       // A manual sweep that reached the right edge and was saved goes on into
       // a new picture, as the operator would press the sweep button again.
-      const bool savedAtEdge = wasSweeping && e.State.SweepColumn == 0 && messages.Errors == 0;
+      const bool savedAtEdge = wasSweeping && e.State.SweepColumn == 0;
       if (options_.Manual && options_.RestartSweep && savedAtEdge) {
         StartManualSweep(e);
         sweepStartSeconds = nowSeconds;
       } else {
         sweepStartSeconds = -1;
+        // Between pictures: the folder may take what waits again.
+        if (e.Saver.Waiting() > 0 && nowSeconds - lastRetrySeconds >= kRetrySeconds) {
+          lastRetrySeconds = nowSeconds;
+          e.Saver.RetryWaiting();
+        }
       }
     }
   }
   result.AudioSeconds = static_cast<double>(samplesFed) / kSampleRateHz;
 
-  // The recording ended in the middle of a picture: keep what was received.
-  if (e.State.LineCount > 0 && messages.Errors == 0) {
+  // The recording ended (or was stopped) in the middle of a picture: keep
+  // what was received.
+  if (e.State.LineCount > 0) {
     if (sweepStartSeconds < 0) sweepStartSeconds = nowSeconds;
     Press(e, Button::Button2, false);
     e.SavePicture();
   }
+  // A last chance for the pictures that wait.
+  e.Saver.RetryWaiting();
 
   result.ClockText = options_.Robust ? e.Robust.ClockText() : std::string();
   // A picture that started but could not be saved is reported as such, not
   // as a transmission that never started.
   result.SignalsWithoutPicture = !options_.Robust && !options_.Manual && result.Pictures.empty() &&
-                                 messages.Errors == 0 && (startHeard || phasingLines >= 5);
-  result.SaveFailures = messages.Errors;
+                                 troubles == 0 && messages.Errors == 0 && (startHeard || phasingLines >= 5);
+  result.SaveFailures = static_cast<int>(e.Saver.Waiting()) + givenUp + messages.Errors;
+  if (e.Saver.Waiting() > 0)
+    messages.Say(std::to_string(e.Saver.Waiting()) + " picture(s) could not be saved and are lost");
   if (result.SaveFailures > 0) result.Error = "a picture could not be saved into \"" + options_.OutputFolder + "\"";
   return result;
 }

@@ -25,7 +25,8 @@ struct DecodedPicture {
 struct DecodeResult {
   bool Readable = true;       // false: the recording could not be opened
   std::string Error;          // why not, or why a picture could not be saved
-  int SaveFailures = 0;
+  int SaveFailures = 0;       // pictures that could never be written
+  bool Stopped = false;       // a termination request ended it early
   double AudioSeconds = 0.0;  // audio fed to the engine
   std::vector<DecodedPicture> Pictures;
   // Robust mode: the clock offset measured (or given), "" when none.
@@ -34,6 +35,11 @@ struct DecodeResult {
   // picture started (a transmission the robust mode may receive).
   bool SignalsWithoutPicture = false;
 };
+
+// Asks every decoder of the process to end as if its input had ended: the
+// picture being received is saved. Safe to call from a signal handler.
+void RequestDecodeStop();
+bool DecodeStopRequested();
 
 class RecordingDecoder {
  public:
@@ -49,7 +55,10 @@ class RecordingDecoder {
 
   // Decodes the stream on descriptor `fd` as it arrives (see
   // RecordingReader::OpenStream), each picture saved as soon as it ends, until
-  // the stream ends. Pictures are named "stdin-NNN" or by date and time.
+  // the stream ends or a stop is requested (a stream that delivers nothing
+  // does not hold the stop up). Pictures are named "stdin-NNN" or by date and
+  // time. A picture that cannot be written waits and is written as soon as
+  // the folder takes it again; decoding goes on meanwhile.
   DecodeResult DecodeStream(int fd, const PictureSink& onPicture, const MessageSink& onMessage = nullptr) const;
 
   // Decodes UDP audio as it arrives (the options' address and rate), each

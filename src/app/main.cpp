@@ -23,9 +23,9 @@
 #include "app/MainWindow.h"
 #include "app/ShutdownSignals.h"
 #include "app/VersionText.h"
-#include "picture/InterfaceLanguage.h"
-#include "picture/ProgressWindow.h"
 #include "reception/SoundServerQuery.h"
+#include "windowing/InterfaceLanguage.h"
+#include "windowing/ProgressWindow.h"
 
 namespace {
 

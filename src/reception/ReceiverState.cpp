@@ -14,6 +14,20 @@ Rgb LampRgb(Lamp lamp) {
   return {0, 0, 0};
 }
 
+std::int32_t HeldIn(std::int32_t value, OfferedRange range) {
+  return value < range.Min ? range.Min : value > range.Max ? range.Max : value;
+}
+
+void HoldInOfferedRanges(ReceptionSettings& s) {
+  s.SyncLevelThreshold = HeldIn(s.SyncLevelThreshold, kSyncLevelThresholdRange);
+  s.SyncDetectLimit = HeldIn(s.SyncDetectLimit, kSyncDetectLimitRange);
+  s.LockCount = HeldIn(s.LockCount, kLockCountRange);
+  s.FullLockReleaseCount = HeldIn(s.FullLockReleaseCount, kFullLockReleaseCountRange);
+  s.SyncCaptureRange = HeldIn(s.SyncCaptureRange, kSyncCaptureRangeRange);
+  s.ToneDetectTime = HeldIn(s.ToneDetectTime, kToneDetectTimeRange);
+  if (s.WaveDeviceIndex < 0) s.WaveDeviceIndex = 0;
+}
+
 std::int32_t RpmDividerFor(int rpmIndex) { return rpmIndex == 1 ? 2 : 1; }
 
 std::int32_t SyncWindowFor(int syncLengthIndex, std::int32_t rpmDivider) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "files/PlainFile.h"
 #include "reception/ReceiverState.h"
 
 namespace tarnwell {
@@ -311,16 +312,18 @@ bool RecordingReader::Open(const std::string& path, const ResamplerQuality& qual
     error = "Cannot open the recording \"" + path + "\": it is a folder.";
     return false;
   }
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    error = "Cannot open the recording \"" + path + "\": " + std::strerror(errno) + ".";
+  // A FIFO or a device is refused at once instead of waiting on it.
+  std::string reason;
+  const int fd = OpenPlainFile(path, reason);
+  if (fd < 0) {
+    error = "Cannot open the recording \"" + path + "\": " + reason + ".";
     return false;
   }
 
   auto impl = std::make_unique<Impl>();
   std::unique_lock lock(openMutex);
-  impl->file = sf_open(path.c_str(), SFM_READ, &impl->info);
+  // The reader owns the descriptor from here on, also when opening fails.
+  impl->file = sf_open_fd(fd, SFM_READ, &impl->info, SF_TRUE);
   if (impl->file == nullptr) {
     error = "\"" + path + "\" is not an audio file that can be read (" + sf_strerror(nullptr) + ").";
     return false;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,11 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string_view>
 
+#include "files/FileWriter.h"
+#include "files/PlainFile.h"
 #include "settings/IniText.h"
 #include "picture/UiText.h"
 
@@ -73,25 +73,24 @@ bool UsableUdpAddress(const std::string& address) {
 }
 
 // Out-of-range selections are no item of their combo box; they fall back to
-// the defaults ("120 rpm", "20 msec") so the sync window stays positive.
+// the defaults ("120 rpm", "20 msec") so the sync window stays positive. The
+// other values are held inside the ranges the detail settings offer: a
+// capture range of 400 million points would make every line's search take
+// seconds, and the largest integers overflow the line assembler.
 void RepairSelections(StoredSettings& s) {
   const StoredSettings defaults;
   if (s.RpmIndex < 0 || s.RpmIndex > 1) s.RpmIndex = defaults.RpmIndex;
   if (s.SyncLengthIndex < 0 || s.SyncLengthIndex > 9) s.SyncLengthIndex = defaults.SyncLengthIndex;
+  s.SyncLevelThreshold = HeldIn(s.SyncLevelThreshold, kSyncLevelThresholdRange);
+  s.SyncDetectLimit = HeldIn(s.SyncDetectLimit, kSyncDetectLimitRange);
+  s.LockCount = HeldIn(s.LockCount, kLockCountRange);
+  s.FullLockReleaseCount = HeldIn(s.FullLockReleaseCount, kFullLockReleaseCountRange);
+  s.SyncCaptureRange = HeldIn(s.SyncCaptureRange, kSyncCaptureRangeRange);
+  s.ToneDetectTime = HeldIn(s.ToneDetectTime, kToneDetectTimeRange);
+  if (s.WaveDeviceIndex < 0) s.WaveDeviceIndex = defaults.WaveDeviceIndex;
 }
 
 std::string SystemReason(int error) { return std::strerror(error); }
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // An installed program (its bin folder beside a share/applications folder
 // holding its desktop entry) keeps settings per user: its folder may well be
@@ -168,11 +167,13 @@ StoredSettings ParseSettings(const std::string& text) {
 }
 
 StoredSettings LoadSettings(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return StoredSettings{};
+  // A FIFO or a device in the file's place gives the defaults at once.
+  std::string reason;
+  std::FILE* in = OpenPlainStream(path, reason);
+  if (in == nullptr) return StoredSettings{};
   std::string text(kMaxFileBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  text.resize(std::fread(text.data(), 1, text.size(), in));
+  std::fclose(in);
   return ParseSettings(text);
 }
 
@@ -202,9 +203,9 @@ std::string FormatSettings(const StoredSettings& v) {
 SettingsSaveResult SaveSettings(const std::string& path, const StoredSettings& values) {
   SettingsSaveResult result;
   result.Path = path;
-  auto fail = [&](int error) {
+  auto fail = [&](const std::string& reason) {
     result.Ok = false;
-    result.Reason = SystemReason(error);
+    result.Reason = reason;
     return result;
   };
 
@@ -217,39 +218,13 @@ SettingsSaveResult SaveSettings(const std::string& path, const StoredSettings& v
   }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   fs::create_directories(folder, ec);
-  if (ec) return fail(ec.value());
+  if (ec) return fail(SystemReason(ec.value()));
 
-  std::string tempName = ".";
-  tempName += target.filename().string();
-  tempName += '.';
-  tempName += std::to_string(::getpid());
-  tempName += ".tmp";
-  const fs::path temp = folder / tempName;
-  ::unlink(temp.c_str());  // a leftover of an earlier crash of this process id
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(errno);
+  FileWriter writer;
   const std::string text = FormatSettings(values);
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(error);
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return fail(error);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return fail(error);
-  }
-  // Make the rename itself survive a power cut.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (!writer.Open(target.string())) return fail(writer.Reason());
+  std::fwrite(text.data(), 1, text.size(), writer.Stream());
+  if (!writer.Commit()) return fail(writer.Reason());
   return result;
 }
 
@@ -278,6 +253,7 @@ void ApplySettings(const StoredSettings& values, ReceptionSettings& settings, st
   settings.Input.SourceName = v.SourceName;
   settings.Input.UdpAddress = v.UdpAddress;
   settings.Input.UdpRateHz = v.UdpRateHz;
+  HoldInOfferedRanges(settings);
 }
 
 StoredSettings CollectSettings(const ReceptionSettings& settings, const std::string& workFolder,

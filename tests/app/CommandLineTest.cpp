@@ -37,6 +37,9 @@ void CommandLineTest::accepted_data() {
       << QStringList{"--dump-capture", "/tmp/d.raw", "--quit-after", "15"} << "" << 1.0 << "/tmp/d.raw" << 15.0
       << false << "" << false;
   QTest::newRow("exit at once") << QStringList{"--quit-after", "0"} << "" << 1.0 << "" << 0.0 << false << "" << false;
+  QTest::newRow("fastest and latest")
+      << QStringList{"--input", "a.wav", "--speed", "1000", "--quit-after", "1000000"} << "a.wav" << 1000.0 << ""
+      << 1000000.0 << false << "" << false;
   QTest::newRow("help") << QStringList{"-h"} << "" << 1.0 << "" << -1.0 << true << "" << false;
   QTest::newRow("version") << QStringList{"--version"} << "" << 1.0 << "" << -1.0 << false << "" << true;
   QTest::newRow("data file") << QStringList{"/home/op/charts/0312 a.orv"} << "" << 1.0 << "" << -1.0 << false
@@ -81,6 +84,9 @@ void CommandLineTest::refused_data() {
   QTest::newRow("speed without recording") << QStringList{"--speed", "2"} << "--input";
   QTest::newRow("negative quit time") << QStringList{"--quit-after", "-1"} << "--quit-after";
   QTest::newRow("quit time not finite") << QStringList{"--quit-after", "inf"} << "--quit-after";
+  // Beyond these the sample counter and the window system's timer overflow.
+  QTest::newRow("speed too high") << QStringList{"--input", "a.wav", "--speed", "1e300"} << "at most 1000";
+  QTest::newRow("quit time too late") << QStringList{"--quit-after", "2147484"} << "up to 1000000";
   QTest::newRow("empty dump name") << QStringList{"--dump-capture", ""} << "--dump-capture";
   QTest::newRow("screenshot never taken") << QStringList{"--screenshot", "w.png"} << "--quit-after";
   QTest::newRow("empty screenshot name") << QStringList{"--quit-after", "5", "--screenshot", ""} << "--screenshot";

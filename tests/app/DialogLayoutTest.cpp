@@ -16,9 +16,9 @@
 
 #include "support/WindowTestSupport.h"
 #include "display/ReceivedPicture.h"
-#include "picture/InterfaceLanguage.h"
+#include "windowing/InterfaceLanguage.h"
 #include "picture/Seams.h"
-#include "picture/ProgressWindow.h"
+#include "windowing/ProgressWindow.h"
 #include "reception/DeviceChangeNotice.h"
 #include "reception/InputDeviceDialog.h"
 #include "settings/DetailSettingsDialog.h"

@@ -3,9 +3,11 @@
 // rotation is counted and shown without a box, a failed device is started
 // again every 2 s while the picture stays, a chosen source that is missing
 // and UDP audio that stops are said in the title while reception goes on,
-// and ending on a signal saves the picture being received when automatic
-// saving is armed.
+// ending on a signal saves the picture being received when automatic saving
+// is armed, passes and signals wait for an operation under way, and a
+// picture that cannot be saved waits without a box.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,11 +19,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/MainWindow.h"
 #include "app/ReceptionEngine.h"
 #include "support/WindowTestSupport.h"
+#include "support/OwnedAccess.h"
 
 using namespace tarnwell;
 using tarnwell::test::FakeSource;
@@ -132,8 +136,8 @@ class UnattendedTest : public QObject {
     QCOMPARE(h.probe.starts, 1);
     h.probe.DeliverBuffers(3);
     QTRY_COMPARE(h.passes, 3);
-    e.State.Sweeping = 1;
-    e.State.LineCount = 123;
+    test::Set(e.State.Sweeping, 1);
+    test::Set(e.State.LineCount, 123);
 
     // The server goes away and is not back at the first retry.
     h.probe.failed = true;
@@ -234,10 +238,10 @@ class UnattendedTest : public QObject {
     ReceptionEngine& e = h.window->Engine();
     e.AutoSave.WorkFolder = folder.path().toStdString();
     e.AutoSave.NameHook = [] { return std::string("picture"); };
-    e.State.AutoControlArmed = 1;
-    e.State.AutoSaveArmed = autoSaveArmed ? 1 : 0;
-    e.State.Sweeping = sweeping ? 1 : 0;
-    e.State.LineCount = 40;
+    test::Set(e.State.AutoControlArmed, 1);
+    test::Set(e.State.AutoSaveArmed, autoSaveArmed ? 1 : 0);
+    test::Set(e.State.Sweeping, sweeping ? 1 : 0);
+    test::Set(e.State.LineCount, 40);
     h.window->show();
     h.window->EndOnSignal();
     QVERIFY(!h.window->isVisible());
@@ -249,6 +253,77 @@ class UnattendedTest : public QObject {
       QCOMPARE(QFileInfo(folder.filePath(written.at(0))).size(), 11 + 40 * 1500);
     }
     QVERIFY(h.messages.errors.isEmpty());
+  }
+
+  // Capture passes that arrive during an operation wait in the rotation and
+  // run in order right after it; a termination signal that arrives then
+  // waits too, so that the picture it saves holds every line received.
+  void passesAndASignalWaitForTheOperationUnderWay() {
+    QTemporaryDir folder;
+    Harness h;
+    ReceptionEngine& e = h.window->Engine();
+    e.AutoSave.WorkFolder = folder.path().toStdString();
+    e.AutoSave.NameHook = [] { return std::string("picture"); };
+    h.window->show();
+    h.probe.DeliverBuffers(2);
+    QTRY_COMPARE(h.passes, 2);
+    e.Controls.Press(Button::Button3, true);
+    e.Controls.Press(Button::SpeedButton3, true, true);
+    e.Controls.AutomaticStart();
+    test::Set(e.State.LineCount, 40);
+
+    {
+      std::optional<OperationScope> operation = e.Controls.BeginOperation(LockKind::KeepAutomatic);
+      QVERIFY(operation.has_value());
+      h.probe.DeliverBuffers(3);
+      h.window->EndOnSignal();
+      // What the window would let through during the operation.
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      QCOMPARE(h.passes, 2);
+      QVERIFY(h.window->isVisible());
+      QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+    // Right after it: the three passes in order, then the signal's end.
+    QCOMPARE(h.passes, 5);
+    QCOMPARE(h.outOfOrder, 0);
+    QVERIFY(!h.window->isVisible());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.orv")});
+    QVERIFY(h.messages.errors.isEmpty());
+  }
+
+  // A picture that cannot be saved opens no box that waits for a click:
+  // the title says it waits, reception goes on, and once the folder takes
+  // files again the picture is written and the notice goes.
+  void failedAutomaticSaveIsShownInTheTitleAndReceptionGoesOn() {
+    QTemporaryDir folder;
+    Harness h;
+    ReceptionEngine& e = h.window->Engine();
+    const QString gone = folder.filePath(QStringLiteral("gone"));
+    e.AutoSave.WorkFolder = gone.toStdString();
+    e.AutoSave.NameHook = [] { return std::string("picture"); };
+    h.window->show();
+    e.Controls.Press(Button::Button3, true);
+    e.Controls.Press(Button::SpeedButton3, true, true);
+    e.Controls.AutomaticStart();
+    test::Set(e.State.SweepColumn, 10);
+    test::Set(e.State.LineCount, 30);
+    e.Controls.AutomaticStop();
+    h.window->RefreshFromEngine();
+
+    QVERIFY(h.messages.errors.isEmpty());
+    QVERIFY(h.messages.questions.isEmpty());
+    QVERIFY(h.window->windowTitle().contains(QStringLiteral("1 枚保留中")));
+    QCOMPARE(e.State.AutoControlArmed, 1);
+    QCOMPARE(e.State.AutoSaveArmed, 1);
+    h.probe.DeliverBuffers(2);
+    QTRY_COMPARE(h.passes, 2);
+
+    QVERIFY(QDir().mkpath(gone));
+    QVERIFY(e.Saver.RetryWaiting());
+    h.window->RefreshFromEngine();
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Tarnwell"));
+    QCOMPARE(QDir(gone).entryList(QDir::Files), QStringList{QStringLiteral("picture.orv")});
   }
 };
 

@@ -28,6 +28,7 @@
 #include "reception/SoundServerQuery.h"
 #include "app/ReceptionEngine.h"
 #include "settings/SettingsFile.h"
+#include "support/OwnedAccess.h"
 
 using namespace tarnwell;
 using tarnwell::test::RecordingMessages;
@@ -161,8 +162,8 @@ class DeviceChangeTest : public QObject {
 
     // Reception state that a device change must leave alone.
     ReceptionEngine& engine = h.window->Engine();
-    engine.State.LineCount = 321;
-    engine.State.SweepColumn = 45;
+    test::Set(engine.State.LineCount, 321);
+    test::Set(engine.State.SweepColumn, 45);
     engine.Settings.SyncLevelThreshold = 77;
     engine.Settings.ToneDetectTime = 9;
 

@@ -89,10 +89,10 @@ const LoadCase kLoadCases[] = {
     {"HexPrefixAlone", "[Sync]\nSync2Thre=0x\n", nullptr},
     {"HexBadDigit", "[Sync]\nSync2Thre=0x4G\n", nullptr},
     {"HexSigned", "[Sync]\nSync2Thre=0x-4\n", nullptr},
-    {"HexLargestInt", "[Sync]\nLReSycn=0x7fffffff\n", [](StoredSettings& s) { s.FullLockReleaseCount = 2147483647; }},
+    {"HexLargestIntHeldAtTheTop", "[Sync]\nLReSycn=0x7fffffff\n", [](StoredSettings& s) { s.FullLockReleaseCount = 50; }},
     {"HexBeyondInt", "[Sync]\nLReSycn=0x80000000\n", nullptr},
     {"DecimalBeyondInt", "[Sync]\nRReSycn=99999999999999999999\n", nullptr},
-    {"SmallestInt", "[Sync]\nRReSycn=-2147483648\n", [](StoredSettings& s) { s.LockCount = -2147483648; }},
+    {"SmallestIntHeldAtTheBottom", "[Sync]\nRReSycn=-2147483648\n", [](StoredSettings& s) { s.LockCount = 1; }},
     {"PlusSign", "[Det]\nDetTime=+7\n", [](StoredSettings& s) { s.ToneDetectTime = 7; }},
     {"DoubleSign", "[Det]\nDetTime=+-7\n", nullptr},
     {"NotANumber", "[Det]\nDetTime=abc\n", nullptr},
@@ -125,11 +125,36 @@ const LoadCase kLoadCases[] = {
     {"RobustNotANumberStaysOff", "[Set]\nRobustRx=yes\n", nullptr},
     {"RobustInWrongSection", "[Det]\nRobustRx=1\n", nullptr},
     {"SyncWidthNotMultipleOfTen", "[Sync]\nSyncWidth=25\n", [](StoredSettings& s) { s.SyncCaptureRange = 25; }},
-    {"OutOfRangeKeptUnclamped", "[Sync]\nSync2Thre=0\nSyncThre=20\n[Det]\nDetTime=999\n", [](StoredSettings& s) {
-       s.SyncLevelThreshold = 0;
+    // Held inside the ranges the detail settings offer; a value inside them
+    // that the dialog cannot produce (20, 25) stays as it is.
+    {"OutOfRangeHeldInsideTheOfferedRanges", "[Sync]\nSync2Thre=0\nSyncThre=20\n[Det]\nDetTime=999\n",
+     [](StoredSettings& s) {
+       s.SyncLevelThreshold = 10;
        s.SyncDetectLimit = 20;
-       s.ToneDetectTime = 999;
+       s.ToneDetectTime = 50;
      }},
+    {"HugeCaptureRange", "[Sync]\nSyncWidth=400000000\n", [](StoredSettings& s) { s.SyncCaptureRange = 200; }},
+    {"LargestCaptureRange", "[Sync]\nSyncWidth=2147483647\n", [](StoredSettings& s) { s.SyncCaptureRange = 200; }},
+    {"NegativeCaptureRange", "[Sync]\nSyncWidth=-2147483647\n", [](StoredSettings& s) { s.SyncCaptureRange = 10; }},
+    {"EveryValueBelowItsRange", "[Sync]\nSync2Thre=-1\nLReSycn=0\nRReSycn=0\nSyncThre=5\nSyncWidth=0\n[Det]\nDetTime=-1\n",
+     [](StoredSettings& s) {
+       s.SyncLevelThreshold = 10;
+       s.FullLockReleaseCount = 1;
+       s.LockCount = 1;
+       s.SyncDetectLimit = 10;
+       s.SyncCaptureRange = 10;
+       s.ToneDetectTime = 0;
+     }},
+    {"EveryValueAboveItsRange", "[Sync]\nSync2Thre=241\nLReSycn=51\nRReSycn=51\nSyncThre=51\nSyncWidth=201\n[Det]\nDetTime=51\n",
+     [](StoredSettings& s) {
+       s.SyncLevelThreshold = 240;
+       s.FullLockReleaseCount = 50;
+       s.LockCount = 50;
+       s.SyncDetectLimit = 50;
+       s.SyncCaptureRange = 200;
+       s.ToneDetectTime = 50;
+     }},
+    {"NegativeDeviceIsTheStandardInput", "[Wave]\nWaveDev=-5\n", nullptr},
     {"RpmOne", "[Set]\nrpm=1\n", [](StoredSettings& s) { s.RpmIndex = 1; }},
     {"RpmTwoFallsBack", "[Set]\nrpm=2\n", nullptr},
     {"RpmNegativeFallsBack", "[Set]\nrpm=-1\n", nullptr},
@@ -482,6 +507,30 @@ TEST(SettingsApply, InputKindFromTheStoredKeys) {
     EXPECT_EQ(back.SourceName, c.kind == InputKind::Source ? c.source : "");
     EXPECT_EQ(back.UdpAddress, "127.0.0.1:7400");
   }
+}
+
+// What was held inside its range is what reception uses and what the file
+// gets back at the end.
+TEST(SettingsApply, HeldValuesAreUsedAndWrittenBack) {
+  ReceptionSettings settings;
+  std::string workFolder;
+  ApplySettings(ParseSettings("[Sync]\nSyncWidth=400000000\nSync2Thre=0x7fffffff\n[Det]\nDetTime=-3\n"), settings,
+                workFolder);
+  EXPECT_EQ(settings.SyncCaptureRange, 200);
+  EXPECT_EQ(settings.SyncLevelThreshold, 240);
+  EXPECT_EQ(settings.ToneDetectTime, 0);
+  const std::string text = FormatSettings(CollectSettings(settings, workFolder, 0, 0));
+  EXPECT_NE(text.find("SyncWidth=200\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sync2Thre=240\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("DetTime=0\n"), std::string::npos) << text;
+
+  // Values that reach ApplySettings without the parser are held as well.
+  StoredSettings v;
+  v.SyncCaptureRange = -2147483647;
+  v.LockCount = 2147483647;
+  ApplySettings(v, settings, workFolder);
+  EXPECT_EQ(settings.SyncCaptureRange, 10);
+  EXPECT_EQ(settings.LockCount, 50);
 }
 
 TEST(SettingsApply, OutOfRangeSelectionsNeverGiveAZeroSyncWindow) {

@@ -12,7 +12,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include "picture/InterfaceLanguage.h"
+#include "windowing/InterfaceLanguage.h"
 
 namespace {
 

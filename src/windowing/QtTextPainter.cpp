@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "picture/QtTextPainter.h"
+#include "windowing/QtTextPainter.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
-#include "picture/WindowFont.h"
+#include "windowing/WindowFont.h"
 
 namespace tarnwell {
 

@@ -10,8 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "picture/ProgressWindow.h"
-#include "picture/WindowFont.h"
+#include "windowing/ProgressWindow.h"
+#include "windowing/WindowFont.h"
 
 using namespace tarnwell;
 

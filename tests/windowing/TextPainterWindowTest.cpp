@@ -7,7 +7,7 @@
 #include <set>
 #include <tuple>
 
-#include "picture/QtTextPainter.h"
+#include "windowing/QtTextPainter.h"
 
 using namespace tarnwell;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "picture/QtMessages.h"
+#include "windowing/QtMessages.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -39,11 +39,12 @@ bool QtMessages::Confirm(std::string_view text) {
     PrintMessage(text);
     return true;
   }
-  // These questions guard the erasing of a picture: dismissing the box with
-  // Escape counts as No, so only an explicit Yes erases.
+  // These questions guard the erasing of a picture: only an explicit Yes
+  // erases. Escape, the close box, or the box going away with the program
+  // count as No.
   const auto answer = QMessageBox::question(parent_, QApplication::applicationDisplayName(), FromUtf8(text),
                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-  return answer != QMessageBox::No;
+  return answer == QMessageBox::Yes;
 }
 
 }  // namespace tarnwell

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "picture/ProgressWindow.h"
+#include "windowing/ProgressWindow.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "picture/WindowFont.h"
+#include "windowing/WindowFont.h"
 
 namespace tarnwell {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "picture/BitmapView.h"
+#include "windowing/BitmapView.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "picture/InterfaceLanguage.h"
+#include "windowing/InterfaceLanguage.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
