@@ -16,6 +16,7 @@
 #include "app/BatchDecode.h"
 #include "app/RecordingDecoder.h"
 #include "app/VersionText.h"
+#include "netaudio/UdpAudioReceiver.h"
 
 namespace {
 
@@ -27,11 +28,14 @@ volatile std::sig_atomic_t g_signal = 0;
 extern "C" void OnTerminationSignal(int signalNumber) {
   g_signal = signalNumber;
   tarnwell::RequestDecodeStop();
+  // A UDP wait would otherwise go on until the next datagram or the timeout.
+  tarnwell::UdpAudioReceiver::InterruptAllReads();
 }
 
 // SIGTERM (a service manager), SIGINT (a terminal) and SIGHUP (a logout) end
 // the decoding as the end of the input would: the picture being received is
-// written, then the program ends normally. System calls go on undisturbed.
+// written, then the program ends normally. System calls go on undisturbed;
+// a wait for UDP audio ends.
 void CatchTerminationSignals() {
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwell-decode on UDP audio, as an SDR program sends it over the loopback
 // address several times faster than real time: the same pictures as the
-// recording gives; the run ends when the datagrams stop or a signal comes,
-// the picture being received saved first; the errors on the command line.
+// recording gives; the run ends when the datagrams stop or a signal comes
+// (caught in-process, or a termination signal to the program), the picture
+// being received saved first; the errors on the command line.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -209,6 +211,56 @@ TEST(DecodeUdp, CaughtSignalEndsTheRunAndSavesThePictureBeingReceived) {
   EXPECT_GT(result.Pictures[0].Lines, 10);
   EXPECT_TRUE(fs::exists(result.Pictures[0].Path)) << result.Pictures[0].Path;
   EXPECT_EQ(fs::path(result.Pictures[0].Path).filename(), "udp-001.orv");
+}
+
+// The program on UDP audio that waits for ever, signalled in the middle of
+// a picture while no datagram comes: the wait ends, the picture received so
+// far is written and the program ends with status 0, for each of the
+// signals a service manager, a terminal or a logout sends.
+TEST(DecodeUdp, TerminationSignalsWriteThePictureBeingReceived) {
+  test::FaxSignalOptions signalOptions;
+  signalOptions.PhasingLines = 6;
+  const test::FaxSignal transmission = test::GenerateFaxSignal(test::TestChart(240, 40), signalOptions);
+  const std::vector<std::int16_t> half(transmission.Samples.begin(),
+                                       transmission.Samples.begin() +
+                                           static_cast<std::ptrdiff_t>((transmission.PictureBegin + transmission.PictureEnd) / 2));
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    const fs::path scratch = test::ScratchFolder("decodeudp");
+    const int port = FreeUdpPort();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::freopen("/dev/null", "r", stdin);
+      std::freopen((scratch / "stdout.txt").c_str(), "w", stdout);
+      std::freopen((scratch / "stderr.txt").c_str(), "w", stderr);
+      const std::string address = "127.0.0.1:" + std::to_string(port);
+      ::execl(TARNWELL_DECODE_EXE, TARNWELL_DECODE_EXE, "--udp", address.c_str(), "--udp-rate", "22050",
+              "--udp-timeout", "0", "--names", "number", "-o", scratch.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const bool listening = WaitForText(scratch / "stderr.txt", "listening for audio", 30s);
+    if (listening) {
+      SendPaced(port, half, 22050, 20.0, 441);
+      // Every datagram is taken in; the decoder waits for the next one.
+      std::this_thread::sleep_for(1s);
+    }
+    ASSERT_EQ(::kill(pid, signalNumber), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(listening) << test::Slurp(scratch / "stderr.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << Slurp(scratch / "stderr.txt");
+    const std::string printed = Slurp(scratch / "stdout.txt");
+    EXPECT_NE(printed.find("UDP audio: 1 pictures"), std::string::npos) << printed;
+    const std::size_t named = printed.find("udp-001.orv: ");
+    ASSERT_NE(named, std::string::npos) << printed;
+    // As many lines as the in-process run keeps from the same half.
+    EXPECT_GT(std::atoi(printed.c_str() + named + 13), 10) << printed;
+    const std::string picture = Slurp(scratch / "udp-001.orv");
+    ASSERT_GT(picture.size(), 11u);
+    EXPECT_EQ(picture.compare(0, 7, "OrvFax2"), 0);
+  }
 }
 
 TEST(DecodeUdp, RefusesWithAClearMessage) {
