@@ -25,6 +25,7 @@ void HoldInOfferedRanges(ReceptionSettings& s) {
   s.FullLockReleaseCount = HeldIn(s.FullLockReleaseCount, kFullLockReleaseCountRange);
   s.SyncCaptureRange = HeldIn(s.SyncCaptureRange, kSyncCaptureRangeRange);
   s.ToneDetectTime = HeldIn(s.ToneDetectTime, kToneDetectTimeRange);
+  s.Input.UdpRateHz = HeldIn(s.Input.UdpRateHz, kUdpRateRange);
   if (s.WaveDeviceIndex < 0) s.WaveDeviceIndex = 0;
 }
 

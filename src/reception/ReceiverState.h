@@ -167,8 +167,11 @@ constexpr OfferedRange kLockCountRange{1, 50};
 constexpr OfferedRange kFullLockReleaseCountRange{1, 50};
 constexpr OfferedRange kSyncCaptureRangeRange{10, 200};  // in steps of 10 in the dialog
 constexpr OfferedRange kToneDetectTimeRange{0, 50};
+// What --udp-rate takes: the rates the converter handles.
+constexpr OfferedRange kUdpRateRange{kMinUdpRateHz, kMaxUdpRateHz};
 std::int32_t HeldIn(std::int32_t value, OfferedRange range);
-// Every value of `settings` held inside its range; the device number not below 0.
+// Every value of `settings` held inside its range (the UDP rate too); the
+// device number not below 0.
 void HoldInOfferedRanges(ReceptionSettings& settings);
 
 // Drum speed and sync length from the two combo-box selections.

@@ -87,6 +87,7 @@ void RepairSelections(StoredSettings& s) {
   s.FullLockReleaseCount = HeldIn(s.FullLockReleaseCount, kFullLockReleaseCountRange);
   s.SyncCaptureRange = HeldIn(s.SyncCaptureRange, kSyncCaptureRangeRange);
   s.ToneDetectTime = HeldIn(s.ToneDetectTime, kToneDetectTimeRange);
+  s.UdpRateHz = HeldIn(s.UdpRateHz, kUdpRateRange);
   if (s.WaveDeviceIndex < 0) s.WaveDeviceIndex = defaults.WaveDeviceIndex;
 }
 
@@ -161,7 +162,6 @@ StoredSettings ParseSettings(const std::string& text) {
   if (const auto address = ini.Value("Wave", "UdpAddress"); address && UsableUdpAddress(*address))
     s.UdpAddress = *address;
   s.UdpRateHz = ReadInteger(ini, "Wave", "UdpRate", d.UdpRateHz);
-  if (s.UdpRateHz < kMinUdpRateHz || s.UdpRateHz > kMaxUdpRateHz) s.UdpRateHz = d.UdpRateHz;
   RepairSelections(s);
   return s;
 }

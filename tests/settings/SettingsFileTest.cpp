@@ -177,8 +177,9 @@ const LoadCase kLoadCases[] = {
     {"UdpTwoIsNotChosen", "[Wave]\nUdp=2\n", nullptr},
     {"UdpAddressThatIsNoAddressIgnored", "[Wave]\nUdpAddress=host:99999\n", nullptr},
     {"UdpAddressIPv6", "[Wave]\nUdpAddress=[::1]:7355\n", [](StoredSettings& s) { s.UdpAddress = "[::1]:7355"; }},
-    {"UdpRateBelowRangeGivesDefault", "[Wave]\nUdpRate=999\n", nullptr},
-    {"UdpRateAboveRangeGivesDefault", "[Wave]\nUdpRate=384001\n", nullptr},
+    {"UdpRateBelowRangeHeldAtLowest", "[Wave]\nUdpRate=999\n", [](StoredSettings& s) { s.UdpRateHz = 1000; }},
+    {"UdpRateAboveRangeHeldAtHighest", "[Wave]\nUdpRate=2147483647\n", [](StoredSettings& s) { s.UdpRateHz = 384000; }},
+    {"UdpRateNotANumberGivesDefault", "[Wave]\nUdpRate=48k\n", nullptr},
     {"UdpRateLowest", "[Wave]\nUdpRate=1000\n", [](StoredSettings& s) { s.UdpRateHz = 1000; }},
     {"FolderTrimmedAndUnquoted", "[Dir]\nDirName=  \" /data/fax \"  \n", [](StoredSettings& s) { s.WorkFolder = " /data/fax "; }},
     {"FolderWithEquals", "[Dir]\nDirName=/a=b\n", [](StoredSettings& s) { s.WorkFolder = "/a=b"; }},
@@ -514,23 +515,28 @@ TEST(SettingsApply, InputKindFromTheStoredKeys) {
 TEST(SettingsApply, HeldValuesAreUsedAndWrittenBack) {
   ReceptionSettings settings;
   std::string workFolder;
-  ApplySettings(ParseSettings("[Sync]\nSyncWidth=400000000\nSync2Thre=0x7fffffff\n[Det]\nDetTime=-3\n"), settings,
-                workFolder);
+  ApplySettings(ParseSettings("[Sync]\nSyncWidth=400000000\nSync2Thre=0x7fffffff\n[Det]\nDetTime=-3\n"
+                              "[Wave]\nUdp=1\nUdpRate=900000\n"),
+                settings, workFolder);
   EXPECT_EQ(settings.SyncCaptureRange, 200);
   EXPECT_EQ(settings.SyncLevelThreshold, 240);
   EXPECT_EQ(settings.ToneDetectTime, 0);
+  EXPECT_EQ(settings.Input.UdpRateHz, 384000);
   const std::string text = FormatSettings(CollectSettings(settings, workFolder, 0, 0));
   EXPECT_NE(text.find("SyncWidth=200\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Sync2Thre=240\n"), std::string::npos) << text;
   EXPECT_NE(text.find("DetTime=0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("UdpRate=384000\n"), std::string::npos) << text;
 
   // Values that reach ApplySettings without the parser are held as well.
   StoredSettings v;
   v.SyncCaptureRange = -2147483647;
   v.LockCount = 2147483647;
+  v.UdpRateHz = 0;
   ApplySettings(v, settings, workFolder);
   EXPECT_EQ(settings.SyncCaptureRange, 10);
   EXPECT_EQ(settings.LockCount, 50);
+  EXPECT_EQ(settings.Input.UdpRateHz, 1000);
 }
 
 TEST(SettingsApply, OutOfRangeSelectionsNeverGiveAZeroSyncWindow) {
