@@ -4,8 +4,9 @@
 // again every 2 s while the picture stays, a chosen source that is missing
 // and UDP audio that stops are said in the title while reception goes on,
 // ending on a signal saves the picture being received when automatic saving
-// is armed, passes and signals wait for an operation under way, and a
-// picture that cannot be saved waits without a box.
+// is armed, passes (UDP audio's too) and signals wait for an operation
+// under way, and a picture that cannot be saved waits without a box, its
+// notice beside the input's.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -289,6 +290,72 @@ class UnattendedTest : public QObject {
     QCOMPARE(h.outOfOrder, 0);
     QVERIFY(!h.window->isVisible());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.orv")});
+    QVERIFY(h.messages.errors.isEmpty());
+  }
+
+  // UDP audio arrives on the receiver's own thread and wakes the window
+  // through its wake: buffers completed during an operation wait in the
+  // rotation however long events are let through, and run in order right
+  // after it.
+  void udpPassesWaitForTheOperationUnderWay() {
+    LoopbackPort port;
+    port.Release();
+    Harness h([&](MainWindowOptions& options) {
+      options.MakeSource = nullptr;
+      options.Input = Udp(port.port);
+    });
+    QVERIFY(h.window->CaptureOpen());
+    ReceptionEngine& e = h.window->Engine();
+    port.Send(0, 4 * 2205);
+    QTRY_COMPARE(h.passes, 4);
+    {
+      std::optional<OperationScope> operation = e.Controls.BeginOperation(LockKind::KeepAutomatic);
+      QVERIFY(operation.has_value());
+      port.Send(4 * 2205, 5 * 2205);
+      // Far longer than the datagrams take to reach the rotation.
+      QTest::qWait(1000);
+      QCOMPARE(h.passes, 4);
+    }
+    QCOMPARE(h.passes, 9);
+    QCOMPARE(h.outOfOrder, 0);
+    QVERIFY(h.messages.errors.isEmpty());
+  }
+
+  // The notices of the input and of pictures waiting to be saved stand in
+  // the title side by side, each going when its cause goes.
+  void inputAndSaveNoticesShareTheTitle() {
+    QTemporaryDir folder;
+    Harness h([](MainWindowOptions& options) {
+      InputChoice input;
+      input.Kind = InputKind::Source;
+      input.SourceName = "sdr_out.monitor";
+      options.Input = input;
+    });
+    ReceptionEngine& e = h.window->Engine();
+    const QString gone = folder.filePath(QStringLiteral("gone"));
+    e.AutoSave.WorkFolder = gone.toStdString();
+    e.AutoSave.NameHook = [] { return std::string("picture"); };
+    h.window->show();
+    const QString missing = QStringLiteral("入力ソース sdr_out.monitor が見つかりません・標準の入力デバイスで受信中");
+    const QString waiting = QStringLiteral("自動保存できません・1 枚保留中");
+    h.probe.ChangeNotice(SourceNotice::ChosenSourceMissing);
+    QTRY_COMPARE(h.window->windowTitle(), QStringLiteral("Tarnwell - ") + missing);
+
+    e.Controls.Press(Button::Button3, true);
+    e.Controls.Press(Button::SpeedButton3, true, true);
+    e.Controls.AutomaticStart();
+    test::Set(e.State.SweepColumn, 10);
+    test::Set(e.State.LineCount, 30);
+    e.Controls.AutomaticStop();
+    h.window->RefreshFromEngine();
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Tarnwell - ") + missing + QStringLiteral(" - ") + waiting);
+
+    h.probe.ChangeNotice(SourceNotice::None);
+    QTRY_COMPARE(h.window->windowTitle(), QStringLiteral("Tarnwell - ") + waiting);
+    QVERIFY(QDir().mkpath(gone));
+    QVERIFY(e.Saver.RetryWaiting());
+    h.window->RefreshFromEngine();
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Tarnwell"));
     QVERIFY(h.messages.errors.isEmpty());
   }
 
