@@ -545,6 +545,8 @@ void TForm1::OpenDeviceDialog() {
       return controller_->CaptureOpen();
     };
     hooks.OpenError = [this] { return controller_->OpenError(); };
+    // The capture is not closed under a pass or an operation.
+    hooks.WhenIdle = [this](std::function<void()> action) { controller_->WhenIdle(std::move(action)); };
     hooks.MessagesSeam = messagesOverride_;
     deviceDialog_ = new TForm9(Engine().Settings, std::move(hooks), this);
   }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -141,14 +142,27 @@ void TForm9::ListView1Click() {
 void TForm9::Button1Click() {
   const int row = SelectedRow();
   if (row < 0 || switching_) return;
-  // The notice lets events through while it is painted: no second switch.
+  // The notice lets events through while it is painted, and the switch may
+  // wait for an operation: no second switch meanwhile.
   switching_ = true;
   Button1->setEnabled(false);
+  const InputChoice chosen = rows_[static_cast<std::size_t>(row)].Choice;
+  const QPointer<TForm9> self(this);
+  auto switchInput = [self, row, chosen] {
+    if (self) self->SwitchTo(row, chosen);
+  };
+  if (hooks_.WhenIdle) {
+    hooks_.WhenIdle(switchInput);
+  } else {
+    switchInput();
+  }
+}
+
+void TForm9::SwitchTo(int row, const InputChoice& chosen) {
   notice_->ShowCentredOn(this);
   if (hooks_.CloseDevice) hooks_.CloseDevice();
   hooks_.Wait(kSwitchWaitMs);
   settings_.WaveDeviceIndex = row;
-  const InputChoice& chosen = rows_[static_cast<std::size_t>(row)].Choice;
   if (hooks_.ChooseInput) {
     hooks_.ChooseInput(chosen);
   } else {

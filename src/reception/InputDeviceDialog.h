@@ -39,6 +39,9 @@ struct InputDeviceHooks {
   std::function<void()> CloseDevice;
   std::function<bool()> OpenDevice;
   std::function<std::string()> OpenError;
+  // Runs the switch once no capture pass or operation is under way (the
+  // dialog's events are let through during both); left empty, at once.
+  std::function<void(std::function<void()> action)> WhenIdle;
   // Platform edges; left empty, the real ones are used.
   std::function<QString(const QString& name)> FindProgram;                             // full path or ""
   std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;  // detached
@@ -79,6 +82,8 @@ class TForm9 : public QDialog {
   int SelectedRow() const;
   InputChoice Current() const;
   void ShowError(const QString& text);
+  // Closes the running input, makes `chosen` (row `row`) the input and opens it.
+  void SwitchTo(int row, const InputChoice& chosen);
 
   ReceptionSettings& settings_;
   InputDeviceHooks hooks_;

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The input device dialog with a fake sound server (an input, the monitor of
 // an SDR program's playback device) and fake device, program and clock
-// edges: rows, marks, the switch sequence, a failed switch, a source that
-// appears while the program runs, cancel, and the volume-control button.
+// edges: rows, marks, the switch sequence, a failed switch, a switch that
+// waits for what runs, a source that appears while the program runs,
+// cancel, and the volume-control button.
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,7 @@ class InputDeviceDialogTest : public QObject {
   void currentInputMarksItsRow();
   void choosingARowSwitchesTheInput();
   void failedOpenIsExplainedAndAllowsAnotherChoice();
+  void switchWaitsUntilNothingRuns();
   void sourcesAreAskedForEachTimeTheDialogOpens();
   void cancelChangesNothing();
   void volumeControl_data();
@@ -217,6 +220,38 @@ void InputDeviceDialogTest::failedOpenIsExplainedAndAllowsAnotherChoice() {
   QCOMPARE(world.events, (QStringList{"close", "wait 1000", "open udp 7355 48000", "close", "wait 1000",
                                       "open source alsa_input.usb-CODEC-00.mono"}));
   QCOMPARE(world.messages.errors.size(), std::size_t(1));
+}
+
+// A choice made while a pass or an operation runs (the dialog's events are
+// let through during both) leaves the capture alone until it has ended; a
+// second choice meanwhile is no second switch.
+void InputDeviceDialogTest::switchWaitsUntilNothingRuns() {
+  World world;
+  std::vector<std::function<void()>> waiting;
+  InputDeviceHooks hooks = world.Hooks();
+  hooks.WhenIdle = [&waiting](std::function<void()> action) { waiting.push_back(std::move(action)); };
+  TForm9 dialog(world.settings, std::move(hooks));
+  dialog.show();
+  auto* list = dialog.findChild<QTableWidget*>("ListView1");
+  auto* select = dialog.findChild<QPushButton*>("Button1");
+  ClickRow(list, 2);
+  QTest::mouseClick(select, Qt::LeftButton);
+  QVERIFY(world.events.isEmpty());
+  QCOMPARE(world.settings.Input.Kind, InputKind::Standard);
+  QCOMPARE(Marks(list), (QStringList{" ○", " ", " ", " "}));
+  ClickRow(list, 3);
+  QTest::mouseClick(select, Qt::LeftButton);
+  QCOMPARE(waiting.size(), std::size_t(1));
+
+  waiting.front()();
+  QCOMPARE(world.events, (QStringList{"close", "wait 1000", "open source sdr_out.monitor"}));
+  QCOMPARE(world.settings.WaveDeviceIndex, 2);
+  QCOMPARE(Marks(list), (QStringList{" ", " ", " ○", " "}));
+  // Free again: the next choice waits its turn as well.
+  ClickRow(list, 3);
+  QTest::mouseClick(select, Qt::LeftButton);
+  QCOMPARE(waiting.size(), std::size_t(2));
+  QCOMPARE(world.events.size(), 3);
 }
 
 // An SDR program started after Tarnwell makes its playback device then:
