@@ -15,6 +15,7 @@
 #include "reception/ToneDetector.h"
 #include "support/ChainTestSignal.h"
 #include "support/ReferenceChain.h"
+#include "support/OwnedAccess.h"
 
 namespace {
 
@@ -79,10 +80,10 @@ void BM_ProgramPass(benchmark::State& state) {
     ReceiverState& s = engine->State;
     if (!s.Sweeping) {
       // Start a fresh sweep whenever the last one reached the right edge.
-      s.Sweeping = 1;
-      s.SweepColumn = 0;
-      s.LinesInColumn = 0;
-      s.LineCount = 0;
+      test::Set(s.Sweeping, 1);
+      test::Set(s.SweepColumn, 0);
+      test::Set(s.LinesInColumn, 0);
+      test::Set(s.LineCount, 0);
     }
     engine->ProcessSamples(signal.data() + buffer * kBufferSamples);
     buffer = buffer + 1 == buffers ? 0 : buffer + 1;

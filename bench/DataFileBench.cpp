@@ -12,6 +12,7 @@
 #include "CountingProgress.h"
 #include "app/ReceptionEngine.h"
 #include "picture/Progress.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -21,7 +22,7 @@ std::unique_ptr<ReceptionEngine> FullPicture(CountingProgress& progress) {
   e->Window.Set(&progress, nullptr, nullptr);
   for (int r = 0; r < kStoreRows; ++r)
     for (int k = 0; k < kStoreColumns; ++k) e->Picture.Store.Row(r)[k] = static_cast<std::uint8_t>(r + k);
-  e->State.LineCount = kStoreRows - 1;
+  test::Set(e->State.LineCount, kStoreRows - 1);
   return e;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/ReceptionEngine.h"
 #include "support/SpectrumReference.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -28,11 +29,11 @@ void BM_PaintColumn(benchmark::State& state) {
   ReceiverState& s = engine->State;
   std::uint8_t line[kLinePoints];
   for (int k = 0; k < kLinePoints; ++k) line[k] = static_cast<std::uint8_t>((k * 7) & 0xFF);
-  s.Sweeping = 1;
+  test::Set(s.Sweeping, 1);
   for (auto _ : state) {
     // The third line of a column, away from the right edge.
-    s.LinesInColumn = 2;
-    s.SweepColumn = 100;
+    test::Set(s.LinesInColumn, 2);
+    test::Set(s.SweepColumn, 100);
     engine->Sweep.HandOver(line);
     benchmark::DoNotOptimize(engine->Picture.DisplayBitmap.Data());
   }

@@ -13,6 +13,7 @@
 #include "app/ReceptionEngine.h"
 #include "views/RedrawView.h"
 #include "views/ViewControls.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -51,8 +52,8 @@ struct Receiver {
     std::mt19937 rng(5);
     for (int n = 0; n < kStoreRows; ++n)
       for (int k = 0; k < kStoreColumns; ++k) engine->Picture.Store.Row(n)[k] = static_cast<std::uint8_t>(rng());
-    engine->State.LineCount = 2279;
-    engine->State.SweepColumn = 759;
+    test::Set(engine->State.LineCount, 2279);
+    test::Set(engine->State.SweepColumn, 759);
   }
   std::unique_ptr<ReceptionEngine> engine = std::make_unique<ReceptionEngine>();
   CountingProgress progress;

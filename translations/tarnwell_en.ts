@@ -36,10 +36,6 @@ Clear the picture?</translation>
         <translation>Could not save the settings file.</translation>
     </message>
     <message>
-        <source>保存ができませんでした</source>
-        <translation>Could not save the picture.</translation>
-    </message>
-    <message>
         <source>Orv Fax データファイル (*.orv)|*.orv|ビットマップファイル (*.bmp)|*.bmp|JPEGファイル (*.jpg)|*.jpg</source>
         <translation>Orv Fax data file (*.orv)|*.orv|Bitmap file (*.bmp)|*.bmp|JPEG file (*.jpg)|*.jpg</translation>
     </message>
@@ -210,6 +206,22 @@ Clear the picture?</translation>
     <message>
         <source>受信機: %1 kHz %2（%3）</source>
         <translation>Receiver: %1 kHz %2 (%3)</translation>
+    </message>
+    <message>
+        <source>標準の入力デバイス</source>
+        <translation>Default input device</translation>
+    </message>
+    <message>
+        <source>%1（未接続）</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>UDP 受信 ポート %1</source>
+        <translation>UDP audio, port %1</translation>
+    </message>
+    <message>
+        <source>受信中のため実行できませんでした</source>
+        <translation>Not done: a picture is being received.</translation>
     </message>
 </context>
 <context>
@@ -388,6 +400,18 @@ Clear the picture?</translation>
     <message>
         <source>スケジュール</source>
         <translation>Schedule</translation>
+    </message>
+    <message>
+        <source>入力ソース %1 が見つかりません・標準の入力デバイスで受信中</source>
+        <translation>Input source %1 not found, receiving from the default input</translation>
+    </message>
+    <message>
+        <source>%1 の音声待ち</source>
+        <translation>Waiting for audio on %1</translation>
+    </message>
+    <message>
+        <source>自動保存できません・%1 枚保留中</source>
+        <translation>Cannot save automatically - %1 waiting</translation>
     </message>
 </context>
 <context>
@@ -604,10 +628,6 @@ Clear the picture?</translation>
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>標準の入力デバイス</source>
-        <translation>Default input device</translation>
     </message>
     <message>
         <source>録音レベルを調整するプログラムが見つかりません。

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/RecordingDecoder.h"
+#include "app/TerminationRequest.h"
 
 namespace tarnwell {
 
@@ -60,6 +61,31 @@ class OrderedLines {
   std::FILE* err_;
 };
 
+// UDP audio: one live input, on the calling thread, where signals arrive.
+BatchSummary DecodeUdpRun(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  const RecordingDecoder decoder(options);
+  auto onPicture = [out](const DecodedPicture& p) {
+    std::fprintf(out, "%s: %d lines, %.1f s to %.1f s\n", p.Path.c_str(), p.Lines, p.StartSeconds, p.StopSeconds);
+    std::fflush(out);
+  };
+  auto onMessage = [err](const std::string& text) {
+    std::fputs(text.c_str(), err);
+    std::fflush(err);
+  };
+  const DecodeResult r = decoder.DecodeUdp(onPicture, onMessage);
+  BatchSummary summary;
+  if (!r.Readable) {
+    std::fprintf(err, "tarnwell-decode: %s\n", r.Error.c_str());
+    summary.UnreadableFiles = 1;
+    return summary;
+  }
+  summary.DecodedFiles = 1;
+  summary.Pictures = static_cast<int>(r.Pictures.size());
+  summary.AudioSeconds = r.AudioSeconds;
+  summary.SaveFailures = r.SaveFailures;
+  return summary;
+}
+
 }  // namespace
 
 int BatchThreads(int jobs, std::size_t recordings) {
@@ -69,14 +95,22 @@ int BatchThreads(int jobs, std::size_t recordings) {
 }
 
 BatchSummary DecodeBatch(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  if (options.Udp) return DecodeUdpRun(options, out, err);
   const std::vector<std::string>& inputs = options.Inputs;
   const RecordingDecoder decoder(options);
   OrderedLines lines(inputs.size(), out, err);
   std::vector<DecodeResult> results(inputs.size());
+  std::vector<char> begun(inputs.size(), 0);
   std::atomic<std::size_t> next{0};
 
   auto work = [&] {
     for (std::size_t i = next++; i < inputs.size(); i = next++) {
+      // After a termination request the recordings not begun are left alone.
+      if (StopRequested()) {
+        lines.Finish(i);
+        continue;
+      }
+      begun[i] = 1;
       auto onPicture = [&lines, i](const DecodedPicture& p) {
         char text[64];
         std::snprintf(text, sizeof text, ": %d lines, %.1f s to %.1f s\n", p.Lines, p.StartSeconds, p.StopSeconds);
@@ -110,7 +144,9 @@ BatchSummary DecodeBatch(const DecodeOptions& options, std::FILE* out, std::FILE
   for (std::thread& t : helpers) t.join();
 
   BatchSummary summary;
-  for (const DecodeResult& r : results) {
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (!begun[i]) continue;
+    const DecodeResult& r = results[i];
     if (!r.Readable) {
       ++summary.UnreadableFiles;
       continue;

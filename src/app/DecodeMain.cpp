@@ -13,7 +13,7 @@
 
 #include "app/DecodeOptions.h"
 #include "app/BatchDecode.h"
-#include "app/RecordingDecoder.h"
+#include "app/TerminationRequest.h"
 #include "app/VersionText.h"
 
 namespace {
@@ -63,12 +63,23 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  // SIGTERM, SIGINT and SIGHUP end the decoding as the end of the input
+  // would: the picture being received is written, then the program ends
+  // normally.
+  tarnwell::CatchTerminationSignals();
   const auto wallStart = std::chrono::steady_clock::now();
   const tarnwell::BatchSummary summary = tarnwell::DecodeBatch(options, stdout, stderr);
+  if (const int signalNumber = tarnwell::CaughtTerminationSignal(); signalNumber != 0)
+    std::fprintf(stderr, "tarnwell-decode: ended by signal %d\n", signalNumber);
   const int status = summary.UnreadableFiles > 0 || summary.SaveFailures > 0 ? kExitReadOrSave : 0;
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  std::printf("%d of %zu files decoded, %d pictures, %.1f s of audio in %.2f s\n", summary.DecodedFiles,
-              options.Inputs.size(), summary.Pictures, summary.AudioSeconds, wallSeconds);
+  if (options.Udp) {
+    std::printf("UDP audio: %d pictures, %.1f s of audio in %.2f s\n", summary.Pictures, summary.AudioSeconds,
+                wallSeconds);
+  } else {
+    std::printf("%d of %zu files decoded, %d pictures, %.1f s of audio in %.2f s\n", summary.DecodedFiles,
+                options.Inputs.size(), summary.Pictures, summary.AudioSeconds, wallSeconds);
+  }
   return status;
 }

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "reception/InputChoice.h"
+
 namespace tarnwell {
 
 namespace {
@@ -38,6 +40,24 @@ bool ParseRunOption(const std::string& name, const std::string& value, DecodeOpt
   if (name == "--raw-rate") {
     return ParseRanged("raw-rate", value, 1000, 384000, options.RawRateHz, error);
   }
+  if (name == "--udp") {
+    std::string host;
+    int port = 0;
+    std::string reason;
+    if (value.empty() || !SplitUdpAddress(value, host, port, reason)) {
+      error = "--udp wants [HOST:]PORT: " + (value.empty() ? std::string("the port is missing.") : reason);
+      return false;
+    }
+    options.Udp = true;
+    options.UdpAddress = value;
+    return true;
+  }
+  if (name == "--udp-rate") {
+    return ParseRanged("udp-rate", value, kMinUdpRateHz, kMaxUdpRateHz, options.UdpRateHz, error);
+  }
+  if (name == "--udp-timeout") {
+    return ParseRanged("udp-timeout", value, 0, 86400, options.UdpTimeoutSeconds, error);
+  }
   if (value == "time" || value == "number") {  // --names
     options.Names = value == "time" ? DecodeOptions::Naming::Time : DecodeOptions::Naming::Number;
     return true;
@@ -46,7 +66,10 @@ bool ParseRunOption(const std::string& name, const std::string& value, DecodeOpt
   return false;
 }
 
-bool IsRunOption(const std::string& name) { return name == "-j" || name == "--jobs" || name == "--raw-rate" || name == "--names"; }
+bool IsRunOption(const std::string& name) {
+  return name == "-j" || name == "--jobs" || name == "--raw-rate" || name == "--names" || name == "--udp" ||
+         name == "--udp-rate" || name == "--udp-timeout";
+}
 
 // The options of the robust reception mode. Returns true when `arg` was one
 // of them (consuming its value); `error` is set when it was given badly.
@@ -93,6 +116,7 @@ int SyncLengthIndexForMs(int ms) {
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options, std::string& error) {
   bool onlyFiles = false;
   std::string pictureOption;  // the last option that only pictures take
+  std::string udpOption;      // the last option that only UDP audio takes
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -160,6 +184,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     }
 
     const std::string bare = name.substr(2);
+    if (name == "--udp-rate" || name == "--udp-timeout") udpOption = name;
     if (IsRunOption(name)) {
       if (!ParseRunOption(name, value, options, error)) return false;
     } else if (name == "-o") {
@@ -233,7 +258,15 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     error = "No output folder: give one with -o DIR.";
     return false;
   }
-  if (options.Inputs.empty()) {
+  if (!udpOption.empty() && !options.Udp) {
+    error = udpOption + " describes UDP audio: add --udp [HOST:]PORT.";
+    return false;
+  }
+  if (options.Udp && !options.Inputs.empty()) {
+    error = "--udp decodes the audio arriving on the network; give no recordings with it.";
+    return false;
+  }
+  if (options.Inputs.empty() && !options.Udp) {
     error = "No recording given to decode.";
     return false;
   }
@@ -251,12 +284,16 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
 
 std::string DecodeUsage() {
   return "Usage: tarnwell-decode [options] -o DIR FILE...\n"
+         "       tarnwell-decode [options] -o DIR --udp [HOST:]PORT\n"
          "Decodes radio-fax recordings (WAV, FLAC, Ogg; any rate and channel count) into\n"
          "received-data files (.orv) or pictures in DIR, named <recording>-001.orv, -002, ...\n"
          "FILE \"-\" is standard input, decoded live as the audio arrives (from an SDR\n"
          "program or arecord): a WAV stream (any rate and channel count, 16/24/32-bit or\n"
          "float), or with --raw-rate headerless 16-bit little-endian mono samples. Each\n"
          "picture is written as soon as it ends; the run ends with the input.\n"
+         "With --udp the audio arrives as UDP datagrams from an SDR program (gqrx,\n"
+         "SDR++: raw 16-bit little-endian mono, port 7355), decoded live the same way;\n"
+         "the run ends after --udp-timeout seconds without a datagram, or on a signal.\n"
          "\n"
          "By default the start and stop signals start and stop each picture.\n"
          "  --manual              sweep from the start of the recording; a picture ends\n"
@@ -290,7 +327,12 @@ std::string DecodeUsage() {
          "  --raw-rate HZ         standard input is raw 16-bit little-endian mono at HZ\n"
          "                        (1000..384000) instead of a WAV stream\n"
          "  --names time|number   name pictures by local date and time (YYYYMMDDhhmm) or\n"
-         "                        <recording>-NNN (default: number; time for \"-\")\n"
+         "                        <recording>-NNN (default: number; time for \"-\" and --udp)\n"
+         "  --udp [HOST:]PORT     decode UDP audio arriving on PORT (1..65535), on every\n"
+         "                        local address or HOST's, instead of recordings\n"
+         "  --udp-rate HZ         sample rate of the UDP audio, 1000..384000 (default 48000)\n"
+         "  --udp-timeout S       end after S seconds without a datagram, 0..86400 (default\n"
+         "                        0: only a signal ends the run)\n"
          "  -h, --help            this text\n"
          "  --version             the version and licence\n"
          "\n"

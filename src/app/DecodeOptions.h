@@ -37,6 +37,12 @@ struct DecodeOptions {
   int Jobs = 0;                   // recordings decoded at once; 0: one per processor core
   int RawRateHz = 0;              // standard input is headerless 16-bit mono at this rate; 0: a WAV stream
   Naming Names = Naming::Default; // Default: numbered after the recording, by date and time for "-"
+
+  // UDP audio instead of recordings, as SDR programs send it.
+  bool Udp = false;                 // --udp [HOST:]PORT
+  std::string UdpAddress;
+  int UdpRateHz = 48000;            // --udp-rate HZ
+  int UdpTimeoutSeconds = 0;        // --udp-timeout S: end after S s without a datagram; 0 never
 };
 
 // Parses the arguments after the program name. On a bad command line returns

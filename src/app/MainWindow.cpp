@@ -21,14 +21,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/ScheduleDriver.h"
-#include "picture/BitmapView.h"
-#include "picture/ProgressWindow.h"
-#include "picture/WindowFont.h"
-#include "reception/AudioSources.h"
+#include "windowing/BitmapView.h"
+#include "windowing/ProgressWindow.h"
+#include "windowing/WindowFont.h"
 #include "reception/InputDeviceDialog.h"
+#include "reception/SoundServerQuery.h"
 #include "settings/DetailSettingsDialog.h"
 #include "settings/WindowPlacement.h"
 #include "storage/AutoSaveDialog.h"
@@ -149,11 +150,37 @@ TForm1::TForm1(MainWindowOptions options, QWidget* parent)
     captureLostNotice_ = lost ? tr("録音デバイス停止中・再接続待ち") : QString();
     ShowCaptureNotices();
   };
+  controller_->OnInputNotice = [this](SourceNotice notice, const std::string& subject) {
+    const QString name = QString::fromStdString(subject);
+    switch (notice) {
+      case SourceNotice::ChosenSourceMissing:
+        inputNotice_ = tr("入力ソース %1 が見つかりません・標準の入力デバイスで受信中").arg(name);
+        break;
+      case SourceNotice::WaitingForPackets:
+        inputNotice_ = tr("%1 の音声待ち").arg(name);
+        break;
+      case SourceNotice::None:
+        inputNotice_.clear();
+        break;
+    }
+    ShowCaptureNotices();
+  };
+  // A picture that cannot be saved: no box that waits for a click, reception
+  // goes on; the picture waits and the title says so until it is written.
+  e.AutoSave.OnTrouble = [](const SaveTrouble& trouble) {
+    if (trouble.Dropped) {
+      std::fprintf(stderr, "tarnwell: gave up the picture for %s: %s\n", trouble.Path.c_str(), trouble.Reason.c_str());
+    } else {
+      std::fprintf(stderr, "tarnwell: cannot write %s (%s); the picture is kept and written as soon as the folder takes it (%d waiting)\n",
+                   trouble.Path.c_str(), trouble.Reason.c_str(), trouble.Waiting);
+    }
+  };
 
   // The schedule's settings come with the others; it follows from the start
   // when it was following at the last end.
   schedule_ = std::make_unique<ScheduleDriver>(e, this);
   schedule_->OnReceiverChanged = [this] { RefreshFromEngine(); };
+  schedule_->WhenIdle = [this](std::function<void()> action) { controller_->WhenIdle(std::move(action)); };
   schedule_->OnNotice = [this](const QString& notice) {
     scheduleNotice_ = notice;
     ShowCaptureNotices();
@@ -331,7 +358,12 @@ void TForm1::ConnectControls(const MainWindowOptions& options) {
   onToggle(Button::SpeedButton1);
   // Auto save is armed only through its settings dialog.
   connect(button(Button::SpeedButton3), &QAbstractButton::clicked, this, [this, controls](bool down) {
-    Handle([&] { controls->Press(Button::SpeedButton3, down, down && AskAutoSaveSettings()); });
+    Handle([&] {
+      // The dialog let capture passes run: automatic control may have ended
+      // meanwhile and taken the button's use with it.
+      const bool accepted = down && AskAutoSaveSettings() && (*controls)[Button::SpeedButton3].Enabled;
+      controls->Press(Button::SpeedButton3, down, accepted);
+    });
   });
   onClick(Button::Button1, [controls] { controls->Button1Click(); });
   ViewControls* views = &Engine().Views;
@@ -416,15 +448,19 @@ void TForm1::FormActivate() {
 
 void TForm1::ShowCaptureNotices() {
   QString title = QStringLiteral("Tarnwell");
-  for (const QString& notice : {captureLostNotice_, lostAudioNotice_, scheduleNotice_})
+  for (const QString& notice : {captureLostNotice_, inputNotice_, lostAudioNotice_, waitingPicturesNotice_, scheduleNotice_})
     if (!notice.isEmpty()) title += QStringLiteral(" - ") + notice;
   setWindowTitle(title);
 }
 
 void TForm1::EndOnSignal() {
-  controller_->SaveUnfinishedPicture();
-  RefreshFromEngine();
-  close();
+  // A signal that arrives during an operation waits for its end (and for the
+  // capture passes that waited with it), so that the picture is whole.
+  controller_->WhenIdle([this] {
+    controller_->SaveUnfinishedPicture();
+    RefreshFromEngine();
+    close();
+  });
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -440,10 +476,18 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // The window's close box during an operation: the window closes once it
+  // has ended.
+  if (Engine().Controls.Busy()) {
+    event->ignore();
+    controller_->WhenIdle([this] { close(); });
+    return;
+  }
   QWidget::closeEvent(event);
   // Closing ends the program: the device is closed, then the settings are
   // written while the event loop still runs to show a message about them.
   controller_->CloseCaptureDevice();
+  controller_->LastTryForWaitingPictures();
   controller_->SaveSettings(x(), y());
   emit Closed();
 }
@@ -469,8 +513,8 @@ void TForm1::RefreshFromEngine() {
     if (button->isCheckable() && button->isChecked() != state.Down) button->setChecked(state.Down);
     if (button->isEnabled() != state.Enabled) button->setEnabled(state.Enabled);
   }
-  if (e.Controls.Button8Caption != shownButton8Caption_) {
-    shownButton8Caption_ = e.Controls.Button8Caption;
+  if (const std::string caption = e.Controls.Button8Caption(); caption != shownButton8Caption_) {
+    shownButton8Caption_ = caption;
     button8_->setText(QString::fromStdString(shownButton8Caption_));
   }
   for (auto [box, index] : {std::pair{comboBox5_, e.Settings.RpmIndex}, std::pair{comboBox4_, e.Settings.SyncLengthIndex}}) {
@@ -478,6 +522,12 @@ void TForm1::RefreshFromEngine() {
     if (box->currentIndex() == shown) continue;
     const QSignalBlocker block(box);
     box->setCurrentIndex(shown);
+  }
+  if (const std::size_t waiting = e.Saver.Waiting(); waiting != shownWaitingPictures_) {
+    shownWaitingPictures_ = waiting;
+    waitingPicturesNotice_ =
+        waiting > 0 ? tr("自動保存できません・%1 枚保留中").arg(static_cast<qulonglong>(waiting)) : QString();
+    ShowCaptureNotices();
   }
   ShowLamp(panel2_, e.State.Panel2, shownPanel2_);
   ShowLamp(panel3_, e.State.Panel3, shownPanel3_);
@@ -520,12 +570,22 @@ void TForm1::OpenDetailSettings() {
 void TForm1::OpenDeviceDialog() {
   if (!deviceDialog_) {
     InputDeviceHooks hooks;
-    hooks.DeviceNames = &InputDeviceNames;
+    hooks.Sources = [] {
+      std::vector<SoundSource> sources;
+      std::string error;
+      ListSoundServerSources(sources, error);
+      return sources;
+    };
+    hooks.CurrentInput = [this] { return controller_->CurrentInput(); };
+    hooks.ChooseInput = [this](const InputChoice& choice) { controller_->ChooseInput(choice); };
     hooks.CloseDevice = [this] { controller_->CloseCaptureDevice(); };
     hooks.OpenDevice = [this] {
       controller_->OpenCaptureDevice();
       return controller_->CaptureOpen();
     };
+    hooks.OpenError = [this] { return controller_->OpenError(); };
+    // The capture is not closed under a pass or an operation.
+    hooks.WhenIdle = [this](std::function<void()> action) { controller_->WhenIdle(std::move(action)); };
     hooks.MessagesSeam = messagesOverride_;
     deviceDialog_ = new TForm9(Engine().Settings, std::move(hooks), this);
   }

@@ -17,8 +17,8 @@
 #include "app/ReceiverController.h"
 #include "display/ReceiveControls.h"
 #include "picture/Progress.h"
-#include "picture/QtMessages.h"
-#include "picture/QtTextPainter.h"
+#include "windowing/QtMessages.h"
+#include "windowing/QtTextPainter.h"
 #include "reception/ReceiverState.h"
 
 class QAbstractButton;
@@ -111,8 +111,8 @@ class TForm1 : public QWidget {
   void OpenDeviceDialog();
 
   void ShowLamp(QFrame* lamp, Lamp colour, Lamp& shown);
-  // The capture problems an unattended station must not hide, in the title:
-  // no box that waits for a click.
+  // The capture and saving problems an unattended station must not hide, in
+  // the title: no box that waits for a click.
   void ShowCaptureNotices();
 
   Messages* messages_;
@@ -141,7 +141,10 @@ class TForm1 : public QWidget {
   Lamp shownPanel8_ = Lamp::Black;
   std::string shownButton8Caption_;
   QString captureLostNotice_;
+  QString inputNotice_;
   QString lostAudioNotice_;
+  QString waitingPicturesNotice_;
+  std::size_t shownWaitingPictures_ = 0;
   QString scheduleNotice_;
   std::unique_ptr<ScheduleDriver> schedule_;
 

@@ -4,8 +4,8 @@
 // the capture device (the cycle of buffers and the audio source feeding it)
 // and the settings file. It runs one processing pass per completed capture
 // buffer, in rotation order, and tells the window after each pass; a device
-// that fails is started again until it delivers. Main thread only: every
-// audio source here delivers on the main thread.
+// that fails is started again until it delivers. Main thread only; sources
+// that run threads of their own reach it through a BufferReadyWake.
 
 #include <QObject>
 #include <QTimer>
@@ -14,11 +14,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ReceptionEngine.h"
 #include "reception/AudioSource.h"
+#include "reception/BufferReadyWake.h"
 #include "reception/CaptureCycle.h"
+#include "reception/InputChoice.h"
 #include "settings/SettingsFile.h"
 
 namespace tarnwell {
@@ -27,6 +31,9 @@ struct ReceiverOptions {
   // A recording played instead of the sound card, at `InputSpeed` times real time.
   std::string InputPath;
   double InputSpeed = 1.0;
+  // The input of this run instead of the stored one (a source by name, UDP
+  // audio); not stored. Choosing in the input device dialog replaces it.
+  std::optional<InputChoice> Input;
   // Makes the audio source instead of the sound card or InputPath (tests).
   std::function<std::unique_ptr<AudioSource>()> MakeSource;
   // Sees the samples of every pass, in pass order, before the engine does.
@@ -62,13 +69,32 @@ class ReceiverController : public QObject {
   // The running audio source, null while the device is closed.
   const AudioSource* CaptureSource() const { return source_.get(); }
 
+  // The input the device opens: this run's, else the stored one.
+  InputChoice CurrentInput() const;
+  // Makes `choice` the stored input (the UDP address and rate stay unless
+  // the choice is UDP); the device is opened again by the caller.
+  void ChooseInput(const InputChoice& choice);
+  // Why the last OpenCaptureDevice failed, "" when it did not.
+  const std::string& OpenError() const { return openError_; }
+
   // Saves the picture being received by the auto-save options, when
   // automatic saving is armed and lines have arrived; otherwise nothing.
   void SaveUnfinishedPicture();
+  // The program is ending: pictures that wait for their folder get a last
+  // try; those that still cannot be written are named on standard error.
+  void LastTryForWaitingPictures();
+  // Pictures that wait for a folder that can take them are tried again this
+  // often while no picture is being received.
+  static constexpr int kSaveRetryMs = 30000;
 
   // Runs a pass over every completed buffer, in rotation order; a call made
-  // while a pass runs returns at once (the running loop picks the buffer up).
+  // while a pass runs returns at once (the running loop picks the buffer up),
+  // and so does one made while an operation runs (its end runs the passes).
   void ProcessBuffer();
+
+  // Runs `action` now, or once the pass or operation under way has ended and
+  // the passes that waited for it have run (a termination request, a close).
+  void WhenIdle(std::function<void()> action);
 
   // Told after every pass, so that the window can show the new state.
   std::function<void()> AfterPass;
@@ -84,12 +110,19 @@ class ReceiverController : public QObject {
   std::function<void(bool lost)> OnCaptureLost;
   bool CaptureLost() const { return captureLost_; }
   static constexpr int kRetryMs = 2000;
+  // Told when what the operator should know about the running input
+  // changes; `subject` names the chosen source or the UDP input.
+  std::function<void(SourceNotice notice, const std::string& subject)> OnInputNotice;
 
  private:
   std::unique_ptr<AudioSource> MakeAudioSource();
   void NotifyBufferReady();
   void ReportLostAudio();
   void CheckCapture();
+  void CheckNotice();
+  std::string NoticeSubject() const;
+  void RunDeferred();
+  void RetryWaitingPictures();
 
   ReceiverOptions options_;
   std::unique_ptr<ReceptionEngine> engine_;
@@ -97,10 +130,17 @@ class ReceiverController : public QObject {
   std::unique_ptr<AudioSource> source_;
   std::array<std::int16_t, kBufferSamples> passSamples_{};
   bool inPass_ = false;
+  std::vector<std::function<void()>> deferred_;
+  bool runningDeferred_ = false;
   std::uint64_t reportedLost_ = 0;
   std::uint64_t lostEarlier_ = 0;
   bool captureLost_ = false;
   QTimer retryTimer_;  // lost while an earlier opening of the device ran
+  BufferReadyWake wake_;
+  SourceNotice shownNotice_ = SourceNotice::None;
+  bool oddDatagramsReported_ = false;
+  std::string openError_;
+  QTimer saveRetryTimer_;
   std::string settingsPath_;
   bool settingsSaved_ = false;
 };

@@ -41,7 +41,7 @@ void ReceptionEngine::ProcessSamples(const std::int16_t* samples) {
   if (State.SpectrumOn) Spectrum.Update();
 }
 
-void ReceptionEngine::SavePicture() { AutoSavePicture(State, Picture, Controls, Window, AutoSave); }
+void ReceptionEngine::SavePicture() { Saver.Save(); }
 
 void ReceptionEngine::StartAction() { Controls.AutomaticStart(); }
 void ReceptionEngine::StopAction() { Controls.AutomaticStop(); }

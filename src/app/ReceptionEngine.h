@@ -60,6 +60,9 @@ class ReceptionEngine : private ToneActions {
   SpectrumMonitor Spectrum{State, SpectrumBitmap, Window};
   ReceiveControls Controls{State, Settings, Picture, Sweep, Window};
   StorageControls Storage{State, Picture, Controls, Window};
+  // Writes finished pictures by the AutoSave options; pictures it could not
+  // write wait in it.
+  AutoSaver Saver{State, Picture, Controls, Window, AutoSave};
   ViewControls Views{State, Picture, Controls, Window};
 
  private:

@@ -25,7 +25,8 @@ struct DecodedPicture {
 struct DecodeResult {
   bool Readable = true;       // false: the recording could not be opened
   std::string Error;          // why not, or why a picture could not be saved
-  int SaveFailures = 0;
+  int SaveFailures = 0;       // pictures that could never be written
+  bool Stopped = false;       // a termination request (RequestStop) ended it early
   double AudioSeconds = 0.0;  // audio fed to the engine
   std::vector<DecodedPicture> Pictures;
   // Robust mode: the clock offset measured (or given), "" when none.
@@ -49,8 +50,17 @@ class RecordingDecoder {
 
   // Decodes the stream on descriptor `fd` as it arrives (see
   // RecordingReader::OpenStream), each picture saved as soon as it ends, until
-  // the stream ends. Pictures are named "stdin-NNN" or by date and time.
+  // the stream ends or a stop is requested (a stream that delivers nothing
+  // does not hold the stop up). Pictures are named "stdin-NNN" or by date and
+  // time. A picture that cannot be written waits and is written as soon as
+  // the folder takes it again; decoding goes on meanwhile.
   DecodeResult DecodeStream(int fd, const PictureSink& onPicture, const MessageSink& onMessage = nullptr) const;
+
+  // Decodes UDP audio as it arrives (the options' address and rate), each
+  // picture saved as soon as it ends, until no datagram came for the
+  // options' timeout or a signal interrupts the wait; the picture being
+  // received is saved then. Pictures are named "udp-NNN" or by date and time.
+  DecodeResult DecodeUdp(const PictureSink& onPicture, const MessageSink& onMessage = nullptr) const;
 
   // Decodes 22050 Hz mono samples already in memory, naming pictures `stem`-NNN.
   DecodeResult DecodeSamples(const std::int16_t* samples, std::size_t count, const std::string& stem,

@@ -19,11 +19,18 @@ ScheduleDriver::ScheduleDriver(ReceptionEngine& engine, QWidget* windowParent)
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &ScheduleDriver::Tick);
   timer_.start();
-  // A picture that goes on after a save at the right edge begins anew.
+  // A picture that goes on after a save at the right edge begins anew,
+  // whether the save was written or has to wait; a picture written late
+  // keeps the name it was given.
   earlierOnSaved_ = e_.AutoSave.OnSaved;
-  e_.AutoSave.OnSaved = [this](const std::string& path, int lines) {
-    if (earlierOnSaved_) earlierOnSaved_(path, lines);
-    pictureStart_ = e_.State.Sweeping ? Clock() : -1;
+  e_.AutoSave.OnSaved = [this](const SavedPicture& saved) {
+    if (earlierOnSaved_) earlierOnSaved_(saved);
+    if (!saved.Late) pictureStart_ = e_.State.Sweeping ? Clock() : -1;
+  };
+  earlierOnTrouble_ = e_.AutoSave.OnTrouble;
+  e_.AutoSave.OnTrouble = [this](const SaveTrouble& trouble) {
+    if (earlierOnTrouble_) earlierOnTrouble_(trouble);
+    if (!trouble.Dropped) pictureStart_ = e_.State.Sweeping ? Clock() : -1;
   };
 }
 
@@ -58,15 +65,18 @@ void ScheduleDriver::AfterPass() {
 
 bool ScheduleDriver::ArmReception() {
   ReceiveControls& c = e_.Controls;
-  ReceiverState& s = e_.State;
-  if (s.Busy || !c[Button::Button3].Enabled) return false;
+  const ReceiverState& s = e_.State;
+  // Not during an operation, and not while the view locks reception.
+  if (!c.MayRun(Button::Button3)) return false;
   if (!s.AutoControlArmed) {
     // A picture on screen would bring the question of the auto-control
-    // button; it is kept as a file instead, then cleared.
+    // button; it is kept as a file instead, then cleared. A save that fails
+    // keeps the picture waiting in memory, as every automatic save does:
+    // reported in the title and on standard error, never in a box.
     if (!s.Sweeping && (s.PictureLoaded || s.SweepColumn > 0)) {
       pictureStart_ = -1;
       e_.SavePicture();
-      if (s.PictureLoaded || s.SweepColumn > 0) return true;  // not saved: it stays, unarmed
+      if (!c.MayRun(Button::Button3)) return false;
     }
     c.Press(Button::Button3, true);
   }
@@ -74,7 +84,14 @@ bool ScheduleDriver::ArmReception() {
     // Its settings are the ones of the auto-save dialog, kinds included.
     c.Press(Button::SpeedButton3, true, true);
   }
-  return true;
+  return s.AutoControlArmed && s.AutoSaveArmed;
+}
+
+void ScheduleDriver::TryPendingArm() {
+  armQueued_ = false;
+  if (armPendingUntil_ < 0) return;
+  if (!controls_.Following() || Clock() >= armPendingUntil_ || ArmReception()) armPendingUntil_ = -1;
+  if (OnReceiverChanged) OnReceiverChanged();
 }
 
 void ScheduleDriver::Tick() {
@@ -98,9 +115,17 @@ void ScheduleDriver::Tick() {
       armPendingUntil_ = action.For.End;
     }
   }
-  if (armPendingUntil_ >= 0) {
-    if (!controls_.Following() || now >= armPendingUntil_ || ArmReception()) armPendingUntil_ = -1;
-    if (OnReceiverChanged) OnReceiverChanged();
+  // The arming waits for the pass or operation under way; one try at a time.
+  if (armPendingUntil_ >= 0 && !armQueued_) {
+    armQueued_ = true;
+    if (WhenIdle) {
+      // The window may close before the receiver is idle again.
+      WhenIdle([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock()) TryPendingArm();
+      });
+    } else {
+      TryPendingArm();
+    }
   }
   // While following, saved pictures are named by the slot they began in.
   if (controls_.Following()) {

@@ -5,7 +5,10 @@
 // rig worker, arming automatic control and saving) and automatically saved
 // pictures named by slot while following. A picture still on screen when a
 // transmission is armed is saved by auto save (by its kinds) and cleared,
-// never asked about: the follower must not wait for a click. Main thread.
+// never asked about: the follower must not wait for a click. Arming is an
+// action of its own: never inside a pass or an operation (it waits for them
+// through WhenIdle) and only while the receive controls let automatic
+// control be pressed. Main thread.
 
 #include <QObject>
 #include <QString>
@@ -17,6 +20,7 @@
 
 #include "schedule/UtcTime.h"
 #include "settings/SettingsFile.h"
+#include "storage/AutoSave.h"
 #include "station/ScheduleControls.h"
 
 class QWidget;
@@ -50,6 +54,9 @@ class ScheduleDriver : public QObject {
 
   // UTC now; the system clock unless a test sets another.
   std::function<UtcSeconds()> Clock;
+  // Runs an action once no pass and no operation runs (the receiver
+  // controller's WhenIdle); unset, at once.
+  std::function<void(std::function<void()>)> WhenIdle;
   // The receiver's buttons may have changed (reception was armed).
   std::function<void()> OnReceiverChanged;
   // The title notice changed ("" when not following).
@@ -59,6 +66,8 @@ class ScheduleDriver : public QObject {
   // Arms automatic control and saving; false when it must wait (a long
   // operation, a view that locks the reception buttons).
   bool ArmReception();
+  // Tries the arming that waits, when idle.
+  void TryPendingArm();
   void TakeTuning();
   void ShowState();
 
@@ -71,8 +80,11 @@ class ScheduleDriver : public QObject {
   UtcSeconds pictureStart_ = -1;
   bool wasSweeping_ = false;
   UtcSeconds armPendingUntil_ = -1;  // an arming that had to wait, until its slot ends
+  bool armQueued_ = false;            // a try waits for the receiver to be idle
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // gone with the driver
   QString shownNotice_;
-  std::function<void(const std::string&, int)> earlierOnSaved_;
+  std::function<void(const SavedPicture&)> earlierOnSaved_;
+  std::function<void(const SaveTrouble&)> earlierOnTrouble_;
 };
 
 }  // namespace tarnwell

@@ -1,22 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tarnwell-station: a weather-chart station without a screen. Lists a
 // schedule's next transmissions, or follows the schedule: tunes the
-// receiver, receives the charts from audio and keeps a page of them.
+// receiver, receives the charts from audio (the sound server, UDP audio
+// from an SDR program, or standard input) and keeps a page of them.
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/StationOptions.h"
 #include "app/StationRun.h"
+#include "app/TerminationRequest.h"
 #include "app/VersionText.h"
+#include "netaudio/UdpAudioSource.h"
+#include "reception/CaptureReader.h"
 #include "reception/RecordingReader.h"
+#include "reception/SoundServerCapture.h"
 #include "schedule/Transmissions.h"
 
 namespace {
@@ -24,25 +30,58 @@ namespace {
 constexpr int kExitReadOrSave = 1;
 constexpr int kExitUsage = 2;
 
-volatile std::sig_atomic_t stopRequested = 0;
-int endOfInput = -1;  // /dev/null, opened before the signals are caught
+// How long a read of live audio waits before the clock is looked at again.
+constexpr int kLiveWaitMs = 250;
 
-// The audio reader retries reads that a signal interrupts, so the handler
-// puts an empty file in the place of standard input: the read under way
-// (or the next one) ends the input, and the run writes what it has.
-void RequestStop(int) {
-  stopRequested = 1;
-  if (endOfInput >= 0) ::dup2(endOfInput, STDIN_FILENO);
-}
+// Says on standard error what changes about live audio, in the program's
+// words: the chosen source missing or back, UDP audio stopping or coming
+// again, a sender of another sample format, the sound server going away
+// and coming back, audio lost because the station fell behind.
+class InputReport {
+ public:
+  // `subject`: the chosen source's name, or the UDP input's label.
+  InputReport(std::string subject, const tarnwell::UdpAudioSource* udp) : subject_(std::move(subject)), udp_(udp) {}
 
-void CatchStopSignals() {
-  endOfInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
-}
+  void Look(const tarnwell::CaptureReader& reader) {
+    using tarnwell::SourceNotice;
+    const SourceNotice notice = reader.Notice();
+    if (notice != notice_) {
+      if (notice == SourceNotice::ChosenSourceMissing) {
+        Say("the source \"" + subject_ + "\" is not there; recording from the default source meanwhile");
+      } else if (notice == SourceNotice::WaitingForPackets) {
+        Say("waiting for audio on " + subject_);
+      } else if (notice_ == SourceNotice::ChosenSourceMissing) {
+        Say("recording from the source \"" + subject_ + "\", which is there now");
+      } else {
+        Say("audio arrives on " + subject_);
+      }
+      notice_ = notice;
+    }
+    if (udp_ != nullptr && !oddReported_ && udp_->Receiver().OddDatagrams() > 0) {
+      oddReported_ = true;
+      Say(udp_->Receiver().OddDatagramText());
+    }
+    if (reader.Lost() != lost_) {
+      lost_ = reader.Lost();
+      Say(lost_ ? "the sound input failed; trying again every 2 s" : "the sound input is back");
+    }
+    if (reader.LostSamples() > lostSamples_) {
+      if (lostSamples_ == 0)
+        Say("capture audio lost: the station fell behind its input");
+      lostSamples_ = reader.LostSamples();
+    }
+  }
+
+ private:
+  static void Say(const std::string& line) { std::fprintf(stderr, "tarnwell-station: %s\n", line.c_str()); }
+
+  std::string subject_;
+  const tarnwell::UdpAudioSource* udp_;
+  tarnwell::SourceNotice notice_ = tarnwell::SourceNotice::None;
+  bool oddReported_ = false;
+  bool lost_ = false;
+  std::uint64_t lostSamples_ = 0;
+};
 
 bool CheckOutputFolder(const std::string& folder, std::string& error) {
   std::error_code ec;
@@ -123,28 +162,67 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarnwell-station: %s\n", error.c_str());
     return kExitUsage;
   }
-  if (options.Input.empty()) {
-    // TODO(#21): capture from the sound server's default source once its
-    // capture without Qt exists; until then the audio comes in on stdin.
-    std::fprintf(stderr,
-                 "tarnwell-station: this build cannot capture from the sound server yet; pipe the audio in "
-                 "instead:\n  parec --format=s16le --rate=22050 --channels=1 | tarnwell-station ... --raw-rate "
-                 "22050 -\n");
-    return kExitUsage;
-  }
-
-  CatchStopSignals();
-  RecordingReader reader;
-  RawStreamFormat raw;
-  raw.RateHz = options.RawRateHz;
-  if (!reader.OpenStream(STDIN_FILENO, "standard input", raw, error)) {
-    std::fprintf(stderr, "tarnwell-station: %s\n", error.c_str());
-    return kExitReadOrSave;
-  }
+  // SIGTERM, SIGINT and SIGHUP end the run as the end of the input would:
+  // the picture being received is written first.
+  CatchTerminationSignals();
   StationRun run(options, std::move(schedule), stdout, stderr);
-  const StationRunResult result =
-      run.Run([&reader](std::int16_t* out, std::size_t n) { return reader.Read(out, n); }, &stopRequested);
+  const StationRun::StopCheck stop = [] { return StopRequested(); };
+  StationRunResult result;
+  if (options.Input == "-") {
+    const StoppableStream relay(STDIN_FILENO);
+    RecordingReader reader;
+    RawStreamFormat raw;
+    raw.RateHz = options.RawRateHz;
+    if (!reader.OpenStream(relay.Fd(), "standard input", raw, error)) {
+      std::fprintf(stderr, "tarnwell-station: %s\n", error.c_str());
+      return kExitReadOrSave;
+    }
+    result = run.Run(
+        [&reader](std::int16_t* out, std::size_t n, bool& ended) {
+          const std::size_t got = reader.Read(out, n);
+          ended = got == 0;
+          return got;
+        },
+        stop);
+  } else {
+    std::unique_ptr<AudioSource> source;
+    UdpAudioSource* udp = nullptr;
+    if (options.Udp) {
+      UdpReceiverOptions udpOptions;
+      udpOptions.Address = options.UdpAddress;
+      udpOptions.RateHz = options.UdpRateHz;
+      auto made = std::make_unique<UdpAudioSource>(udpOptions);
+      udp = made.get();
+      source = std::move(made);
+    } else {
+      source = std::make_unique<SoundServerCapture>(options.Device);
+    }
+    CaptureReader reader(*source);
+    if (!reader.Start(error)) {
+      std::fprintf(stderr, "tarnwell-station: %s\n", error.c_str());
+      return kExitReadOrSave;
+    }
+    std::string subject = options.Device;
+    if (udp != nullptr) {
+      subject = udp->Receiver().Label();
+      std::fprintf(stderr, "tarnwell-station: listening for audio on %s\n", subject.c_str());
+    } else {
+      const std::string from = subject.empty() ? std::string("the default source") : "the source \"" + subject + "\"";
+      std::fprintf(stderr, "tarnwell-station: recording from %s\n", from.c_str());
+    }
+    InputReport report(subject, udp);
+    result = run.Run(
+        [&](std::int16_t* out, std::size_t n, bool& ended) {
+          ended = false;
+          const std::size_t got = reader.Read(out, n, kLiveWaitMs);
+          report.Look(reader);
+          return got;
+        },
+        stop);
+    reader.Stop();
+    report.Look(reader);
+  }
   std::printf("%d pictures, %.1f s of audio%s\n", result.Pictures, result.AudioSeconds,
-              stopRequested ? ", ended by a signal" : "");
+              StopRequested() ? ", ended by a signal" : "");
   return result.SaveFailures > 0 ? kExitReadOrSave : 0;
 }

@@ -21,6 +21,7 @@ bool ParseKhz(const std::string& text, double& value) {
 
 bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o, std::string& error) {
   std::vector<std::string> inputs;
+  bool udpRateGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "-" || arg.empty() || arg[0] != '-') {
@@ -58,8 +59,9 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
       value = arg.substr(eq + 1);
       haveValue = true;
     }
-    static const char* const kValued[] = {"--schedule", "--at", "--next", "--station", "--khz", "--rig",
-                                          "-o", "--raw-rate", "--size", "--lpm"};
+    static const char* const kValued[] = {"--schedule", "--at",   "--next",  "--station",  "--khz",
+                                          "--rig",      "-o",     "--raw-rate", "--size",   "--lpm",
+                                          "--device",   "--udp",  "--udp-rate"};
     bool known = false;
     for (const char* v : kValued) known = known || name == v;
     if (!known) {
@@ -109,6 +111,28 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
         error = "--raw-rate wants a whole number from 1000 to 384000, not \"" + value + "\".";
         return false;
       }
+    } else if (name == "--device") {
+      if (value.empty()) {
+        error = "--device wants the name of a sound-server source (tarnwell --list-devices lists them).";
+        return false;
+      }
+      o.Device = value;
+    } else if (name == "--udp") {
+      std::string host, reason;
+      int port = 0;
+      if (value.empty() || !SplitUdpAddress(value, host, port, reason)) {
+        error = "--udp wants [HOST:]PORT: " + (value.empty() ? std::string("the port is missing.") : reason);
+        return false;
+      }
+      o.Udp = true;
+      o.UdpAddress = value;
+    } else if (name == "--udp-rate") {
+      if (!ParseInt(value, o.UdpRateHz) || o.UdpRateHz < kMinUdpRateHz || o.UdpRateHz > kMaxUdpRateHz) {
+        error = "--udp-rate wants a whole number from " + std::to_string(kMinUdpRateHz) + " to " +
+                std::to_string(kMaxUdpRateHz) + ", not \"" + value + "\".";
+        return false;
+      }
+      udpRateGiven = true;
     } else if (name == "--size") {
       if (!ParseInt(value, o.PictureSize) || o.PictureSize < 1 || o.PictureSize > 3) {
         error = "--size wants 1, 2 or 3, not \"" + value + "\".";
@@ -128,7 +152,7 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
     return false;
   }
   if (o.List) {
-    if (!inputs.empty() || !o.OutputFolder.empty() || o.HaveRig) {
+    if (!inputs.empty() || !o.OutputFolder.empty() || o.HaveRig || !o.Device.empty() || o.Udp) {
       error = "--list only prints the schedule: it takes no input, -o or --rig.";
       return false;
     }
@@ -143,7 +167,7 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
     return false;
   }
   if (inputs.size() > 1) {
-    error = "One input only: \"-\" for standard input, or none for the sound server.";
+    error = "One input only: \"-\" for standard input, or none for the sound server or --udp.";
     return false;
   }
   if (inputs.size() == 1) {
@@ -154,8 +178,16 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
     }
     o.Input = "-";
   }
+  if (static_cast<int>(!o.Input.empty()) + static_cast<int>(!o.Device.empty()) + static_cast<int>(o.Udp) > 1) {
+    error = "\"-\", --device and --udp each choose the input; give one of them.";
+    return false;
+  }
   if (o.RawRateHz > 0 && o.Input != "-") {
     error = "--raw-rate describes standard input, but the input is not \"-\".";
+    return false;
+  }
+  if (udpRateGiven && !o.Udp) {
+    error = "--udp-rate describes UDP audio: add --udp [HOST:]PORT.";
     return false;
   }
   return true;
@@ -164,12 +196,13 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
 std::string StationUsage() {
   return "Usage: tarnwell-station --schedule FILE --list [--at TIME] [--next N] [--station TEXT]\n"
          "       tarnwell-station --schedule FILE --station TEXT [--khz F] [--rig HOST:PORT]\n"
-         "                        -o DIR [options] [-]\n"
+         "                        -o DIR [options] [- | --device NAME | --udp [HOST:]PORT]\n"
          "A weather-chart station: follows a weather-fax broadcast schedule, tunes the\n"
          "receiver through the rigctl protocol a minute before each transmission of the\n"
          "chosen stations, receives the charts from audio and writes each as a PNG named\n"
          "YYYYMMDD_HHMMZ_<station>_<contents> (UTC; the time only outside any slot), with\n"
-         "a page of the received charts, DIR/index.html.\n"
+         "a page of the received charts, DIR/index.html. The audio comes from the sound\n"
+         "server's default source unless one of the inputs below is given.\n"
          "\n"
          "  --schedule FILE       the schedule (XML, root element OCPNWeatherFaxSchedules)\n"
          "  --list                print the next transmissions, one a line: UTC start\n"
@@ -187,9 +220,17 @@ std::string StationUsage() {
          "                        transmission; failures are reported, never fatal\n"
          "  -o DIR                existing folder for the pictures and index.html\n"
          "  -                     read standard input (a WAV stream, or with --raw-rate\n"
-         "                        headerless 16-bit little-endian mono); without it the\n"
-         "                        sound server's default source\n"
+         "                        headerless 16-bit little-endian mono)\n"
          "  --raw-rate HZ         standard input is raw samples at HZ (1000..384000)\n"
+         "  --device NAME         record from the sound-server source NAME (tarnwell\n"
+         "                        --list-devices names them; SDR program audio: the\n"
+         "                        monitor of the device it plays to); while it is missing\n"
+         "                        the default source is used and standard error says so\n"
+         "  --udp [HOST:]PORT     receive UDP audio as SDR programs send it (raw 16-bit\n"
+         "                        little-endian mono) on PORT (gqrx, SDR++: 7355), on\n"
+         "                        every local address or HOST's; while none arrives the\n"
+         "                        station waits\n"
+         "  --udp-rate HZ         sample rate of the UDP audio, 1000..384000 (default 48000)\n"
          "  --orv                 also write the received-data file (.orv) of each picture\n"
          "  --size 1|2|3          picture size: 1 = 760x500, 2 = 1140x750, 3 = 2280x1500\n"
          "  --turn                pictures upright, the first line at the top\n"
@@ -198,9 +239,9 @@ std::string StationUsage() {
          "  -h, --help            this text\n"
          "  --version             the version and licence\n"
          "\n"
-         "Ends at the end of its input, or on SIGTERM or SIGINT after writing the picture\n"
-         "being received. Exit status: 0 done, 1 the input could not be read or a picture\n"
-         "not saved, 2 bad command line, schedule or output folder.\n";
+         "Ends at the end of standard input, or on SIGTERM, SIGINT or SIGHUP after\n"
+         "writing the picture being received. Exit status: 0 done, 1 the input could not\n"
+         "be read or a picture not saved, 2 bad command line, schedule or output folder.\n";
 }
 
 }  // namespace tarnwell

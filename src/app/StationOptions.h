@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reception/InputChoice.h"
 #include "rig/RigctlClient.h"
 #include "schedule/UtcTime.h"
 
@@ -24,8 +25,12 @@ struct StationOptions {
   bool HaveRig = false;             // --rig HOST:PORT
   RigAddress Rig;
   std::string OutputFolder;         // -o DIR
-  std::string Input;                // "-" for standard input; "" the sound server
+  std::string Input;                // "-" for standard input; "" the sound server or UDP audio
   int RawRateHz = 0;                // --raw-rate: standard input is headerless
+  std::string Device;               // --device NAME: a sound-server source; "" the default one
+  bool Udp = false;                 // --udp [HOST:]PORT: UDP audio from an SDR program
+  std::string UdpAddress;
+  int UdpRateHz = kDefaultUdpRateHz;  // --udp-rate HZ
   bool DataFile = false;            // --orv: the received-data file beside each picture
   int PictureSize = 1;              // --size 1|2|3
   bool Turned = false;              // --turn

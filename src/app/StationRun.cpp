@@ -4,14 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
 #include "app/ReceptionEngine.h"
+#include "files/FileWriter.h"
 #include "picture/Progress.h"
 #include "rig/RigWorker.h"
 #include "station/ChartPage.h"
-#include "station/SafeFile.h"
 #include "station/ScheduleFollower.h"
 #include "station/Thumbnail.h"
 #include "storage/DataFile.h"
@@ -46,7 +47,7 @@ class StationMessages : public Messages {
 void Press(ReceptionEngine& e, Button button, bool down) { e.Controls.Press(button, down, true); }
 
 // Automatic control and saving, as the follower wants them before each
-// transmission (a failed save releases them).
+// transmission.
 void Arm(ReceptionEngine& e) {
   if (!e.State.AutoControlArmed) Press(e, Button::Button3, true);
   if (!e.State.AutoSaveArmed) Press(e, Button::SpeedButton3, true);
@@ -63,7 +64,7 @@ StationRun::StationRun(const StationOptions& options, Schedule schedule, std::FI
   if (!clock_) clock_ = [] { return static_cast<UtcSeconds>(std::time(nullptr)); };
 }
 
-StationRunResult StationRun::Run(const SampleSource& read, const volatile std::sig_atomic_t* stop) {
+StationRunResult StationRun::Run(const SampleSource& read, const StopCheck& stop) {
   StationRunResult result;
   auto engine = std::make_unique<ReceptionEngine>();
   ReceptionEngine& e = *engine;
@@ -113,20 +114,10 @@ StationRunResult StationRun::Run(const SampleSource& read, const volatile std::s
   UtcSeconds pictureStart = -1;
   SilentProgress silent;
 
-  e.AutoSave.Kind = AutoSaveKind::Png;
-  e.AutoSave.AutoSaveSize = options_.PictureSize;
-  e.AutoSave.Turned = options_.Turned;
-  e.AutoSave.WorkFolder = options_.OutputFolder;
-  e.Settings.RestartSweepAtEnd = true;
-  e.AutoSave.NameHook = [&] { return follower.PictureName(pictureStart >= 0 ? pictureStart : now()); };
-  // Called with the picture still in the store: the data file and the
-  // thumbnail come from it, then the page.
-  e.AutoSave.OnSaved = [&](const std::string& path, int lines) {
-    ++result.Pictures;
-    const UtcSeconds began = pictureStart >= 0 ? pictureStart : now();
-    const std::string stem = fs::path(path).stem().string();
+  // What the page will say of a picture, fixed when the picture is named:
+  // one that has to wait for its folder keeps its slot.
+  auto describe = [&](UtcSeconds began) {
     ChartEntry entry;
-    entry.File = fs::path(path).filename().string();
     entry.Time = began;
     if (const auto slot = follower.SlotAt(began)) {
       entry.Time = slot->Start;
@@ -134,20 +125,52 @@ StationRunResult StationRun::Run(const SampleSource& read, const volatile std::s
       entry.Contents = slot->Contents;
       if (const double khz = follower.KhzFor(*slot); khz > 0) entry.Khz = FormatKhz(khz);
     }
-    std::string reason;
+    return entry;
+  };
+  ChartEntry naming;                // the picture being saved now
+  std::deque<ChartEntry> waiting;   // those kept in memory, oldest first
+  int givenUp = 0;
+
+  e.AutoSave.Kind = AutoSaveKind::Png;
+  e.AutoSave.AutoSaveSize = options_.PictureSize;
+  e.AutoSave.Turned = options_.Turned;
+  e.AutoSave.WorkFolder = options_.OutputFolder;
+  e.Settings.RestartSweepAtEnd = true;
+  e.AutoSave.NameHook = [&] {
+    const UtcSeconds began = pictureStart >= 0 ? pictureStart : now();
+    naming = describe(began);
+    return follower.PictureName(began);
+  };
+  // The data file and the thumbnail are made from the lines just written,
+  // which for a picture that waited are its own copy, not the store.
+  e.AutoSave.OnSaved = [&](const SavedPicture& saved) {
+    ++result.Pictures;
+    ChartEntry entry;
+    if (saved.Late && !waiting.empty()) {
+      entry = std::move(waiting.front());
+      waiting.pop_front();
+    } else {
+      entry = naming;
+      // A sweep that goes on after the save starts the next picture now.
+      pictureStart = now();
+    }
+    const std::string stem = fs::path(saved.Path).stem().string();
+    entry.File = fs::path(saved.Path).filename().string();
     if (options_.DataFile) {
       const std::string dataPath = (folder / (stem + ".orv")).string();
-      const PictureHeader header{lines, e.Picture.ColourType, e.Picture.ColourInvert};
-      const bool written = WriteFileSafely(dataPath, [&](std::FILE* f) {
-        return WriteDataFile(f, e.Picture.Store, header, 100, silent) == WriteResult::Written;
-      }, reason);
+      const PictureHeader header{saved.Lines, saved.ColourType, saved.ColourInvert};
+      FileWriter writer;
+      const bool written = writer.Open(dataPath) &&
+                           WriteDataFile(writer.Stream(), saved.Levels, header, 100, silent) == WriteResult::Written &&
+                           writer.Commit();
       if (!written) {
         ++result.SaveFailures;
-        std::fprintf(err_, "tarnwell-station: %s cannot be written (%s)\n", dataPath.c_str(), reason.c_str());
+        std::fprintf(err_, "tarnwell-station: %s cannot be written (%s)\n", dataPath.c_str(),
+                     writer.Reason().empty() ? "write error" : writer.Reason().c_str());
       }
     }
-    const Bitmap24 small = Thumbnail(BuildExportBitmap(e.Picture.Store.Row(0), lines, 1, options_.Turned,
-                                                       e.Picture.ColourType, e.Picture.ColourInvert, 100, silent));
+    const Bitmap24 small = Thumbnail(BuildExportBitmap(saved.Levels, saved.Lines, 1, options_.Turned, saved.ColourType,
+                                                       saved.ColourInvert, 100, silent));
     std::error_code ec;
     fs::create_directories(folder / ChartPage::kThumbnailFolder, ec);
     const std::string thumbRelative = std::string(ChartPage::kThumbnailFolder) + "/" + stem + ".png";
@@ -160,23 +183,40 @@ StationRunResult StationRun::Run(const SampleSource& read, const volatile std::s
       std::fprintf(err_, "tarnwell-station: the thumbnail %s cannot be written (%s)\n", thumbRelative.c_str(),
                    thumb.Reason.c_str());
     }
+    const std::string station = entry.Station, contents = entry.Contents;
     std::string error;
-    if (!page.Add(entry, error)) {
+    if (!page.Add(std::move(entry), error)) {
       ++result.SaveFailures;
       std::fprintf(err_, "tarnwell-station: %s\n", error.c_str());
     }
-    std::fprintf(out_, "%s\t%d lines\t%s\t%s\n", path.c_str(), lines, entry.Station.c_str(), entry.Contents.c_str());
+    std::fprintf(out_, "%s\t%d lines\t%s\t%s\n", saved.Path.c_str(), saved.Lines, station.c_str(), contents.c_str());
     std::fflush(out_);
-    // A sweep that goes on after the save starts the next picture now.
+  };
+  // No box and no end: the picture waits and reception goes on.
+  e.AutoSave.OnTrouble = [&](const SaveTrouble& trouble) {
+    if (trouble.Dropped) {
+      ++givenUp;
+      if (!waiting.empty()) waiting.pop_front();
+      std::fprintf(err_, "tarnwell-station: gave up the picture for %s: %s\n", trouble.Path.c_str(),
+                   trouble.Reason.c_str());
+      return;
+    }
+    waiting.push_back(naming);
     pictureStart = now();
+    std::fprintf(err_,
+                 "tarnwell-station: cannot write %s (%s); the picture is kept and written as soon as the folder "
+                 "takes it (%d waiting)\n",
+                 trouble.Path.c_str(), trouble.Reason.c_str(), trouble.Waiting);
   };
 
   // Listening from the start: pictures outside the slots are kept too.
   Arm(e);
   UtcSeconds lastTick = now() - 1;
   std::int16_t buffer[kBufferSamples];
+  std::size_t filled = 0;
+  double lastRetrySeconds = 0.0;
   for (;;) {
-    if (stop != nullptr && *stop != 0) break;
+    if (stop && stop()) break;
     const UtcSeconds t = now();
     if (t != lastTick) {
       lastTick = t;
@@ -190,16 +230,31 @@ StationRunResult StationRun::Run(const SampleSource& read, const volatile std::s
         std::fflush(out_);
         if (rig) rig->Submit({options_.Rig, action.DialHz, Describe(action.For)});
       }
-      reportTuning();
     }
-    const std::size_t got = read(buffer, kBufferSamples);
-    if (got == 0) break;
-    std::fill(buffer + got, buffer + kBufferSamples, std::int16_t{0});
-    samplesFed += got;
+    reportTuning();
+    bool ended = false;
+    filled += read(buffer + filled, kBufferSamples - filled, ended);
+    // Whole buffers only, but for the last piece of the input.
+    if (filled < static_cast<std::size_t>(kBufferSamples) && !(ended && filled > 0)) {
+      if (ended) break;
+      continue;
+    }
+    std::fill(buffer + filled, buffer + kBufferSamples, std::int16_t{0});
+    samplesFed += filled;
+    filled = 0;
     const bool wasSweeping = e.State.Sweeping != 0;
     e.ProcessSamples(buffer);
     if (!wasSweeping && e.State.Sweeping) pictureStart = now();
-    if (!e.State.Sweeping && !wasSweeping) pictureStart = -1;
+    if (!e.State.Sweeping) {
+      if (!wasSweeping) pictureStart = -1;
+      // Between pictures: the folder may take what waits again.
+      const double seconds = static_cast<double>(samplesFed) / kSampleRateHz;
+      if (e.Saver.Waiting() > 0 && seconds - lastRetrySeconds >= kRetrySeconds) {
+        lastRetrySeconds = seconds;
+        e.Saver.RetryWaiting();
+      }
+    }
+    if (ended) break;
   }
   result.AudioSeconds = static_cast<double>(samplesFed) / kSampleRateHz;
 
@@ -210,11 +265,15 @@ StationRunResult StationRun::Run(const SampleSource& read, const volatile std::s
     Press(e, Button::Button2, false);
     e.SavePicture();
   }
+  // A last chance for the pictures that wait.
+  e.Saver.RetryWaiting();
+  if (e.Saver.Waiting() > 0)
+    std::fprintf(err_, "tarnwell-station: %zu picture(s) could not be saved and are lost\n", e.Saver.Waiting());
   if (rig) {
     rig->WaitIdle();
     reportTuning();
   }
-  result.SaveFailures += messages.Errors;
+  result.SaveFailures += messages.Errors + givenUp + static_cast<int>(e.Saver.Waiting());
   return result;
 }
 

@@ -5,9 +5,9 @@
 // schedule followed (receiver tuned through the rig worker, reception
 // re-armed), every picture written as a PNG named by its slot (and the
 // data file when asked) with a thumbnail, and the page of charts rewritten
-// after each. One thread (the station's main); the rig worker has its own.
+// after each; a picture the folder does not take waits and follows later.
+// One thread (the station's main); the rig worker has its own.
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -27,18 +27,28 @@ struct StationRunResult {
 
 class StationRun {
  public:
-  // `read` fills up to n samples at 22050 Hz mono and returns how many, 0 at
-  // the end of the input.
-  using SampleSource = std::function<std::size_t(std::int16_t*, std::size_t)>;
+  // `read` fills up to n samples at 22050 Hz mono and returns how many. A
+  // live input may return 0 after waiting a while with nothing to give (the
+  // clock and the schedule go on meanwhile); it sets `ended` at the end of
+  // the input.
+  using SampleSource = std::function<std::size_t(std::int16_t*, std::size_t, bool& ended)>;
   // The system clock, replaced by tests.
   using Clock = std::function<UtcSeconds()>;
+  // True once the run is to end (a termination signal).
+  using StopCheck = std::function<bool()>;
+
+  // Audio seconds between attempts to write pictures that wait, while
+  // nothing else is being saved.
+  static constexpr double kRetrySeconds = 30.0;
 
   StationRun(const StationOptions& options, Schedule schedule, std::FILE* out, std::FILE* err, Clock clock = nullptr);
 
-  // Receives until the input ends or `stop` becomes non-zero, then writes
-  // the picture being received (when it has lines) and waits for the
-  // receiver's last tuning.
-  StationRunResult Run(const SampleSource& read, const volatile std::sig_atomic_t* stop);
+  // Receives until the input ends or `stop` says so, then writes the picture
+  // being received (when it has lines), gives the pictures that could not be
+  // written a last try and waits for the receiver's last tuning. A picture
+  // that cannot be written waits in memory and is written, with its
+  // thumbnail and its place on the page, as soon as the folder takes it.
+  StationRunResult Run(const SampleSource& read, const StopCheck& stop);
 
  private:
   StationOptions options_;

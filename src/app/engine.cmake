@@ -3,5 +3,6 @@
 # the version text both programs print.
 target_sources(tarnwell_engine PRIVATE
   src/app/ReceptionEngine.cpp
+  src/app/TerminationRequest.cpp
   src/app/VersionText.cpp
 )

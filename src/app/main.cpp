@@ -23,8 +23,9 @@
 #include "app/MainWindow.h"
 #include "app/ShutdownSignals.h"
 #include "app/VersionText.h"
-#include "picture/InterfaceLanguage.h"
-#include "picture/ProgressWindow.h"
+#include "reception/SoundServerQuery.h"
+#include "windowing/InterfaceLanguage.h"
+#include "windowing/ProgressWindow.h"
 
 namespace {
 
@@ -69,6 +70,19 @@ void PressAutoControl(tarnwell::TForm1& form1) {
   poll->start();
 }
 
+// --list-devices: every capture source, one a line, for --device.
+int ListDevices() {
+  std::vector<tarnwell::SoundSource> sources;
+  std::string error;
+  if (!tarnwell::ListSoundServerSources(sources, error)) {
+    PrintError(QString::fromStdString(error));
+    return 1;
+  }
+  for (const tarnwell::SoundSource& source : sources)
+    std::printf("%s\t%s\n", source.Name.c_str(), source.Description.c_str());
+  return 0;
+}
+
 int Run(QApplication& app, const tarnwell::CommandLine& options) {
   // Opened once; every pass appends its samples; closed (and flushed) after
   // the main window, when the last pass has run.
@@ -88,6 +102,14 @@ int Run(QApplication& app, const tarnwell::CommandLine& options) {
   }
   windowOptions.InputPath = options.InputPath.toStdString();
   windowOptions.InputSpeed = options.Speed;
+  if (!options.DeviceName.isEmpty() || options.Udp) {
+    tarnwell::InputChoice input;
+    input.Kind = options.Udp ? tarnwell::InputKind::Udp : tarnwell::InputKind::Source;
+    input.SourceName = options.DeviceName.toStdString();
+    input.UdpAddress = options.UdpAddress.toStdString();
+    input.UdpRateHz = options.UdpRateHz;
+    windowOptions.Input = input;
+  }
   windowOptions.DataFilePath = options.DataFilePath.toStdString();
 
   tarnwell::TForm1 form1(std::move(windowOptions));
@@ -149,6 +171,7 @@ int main(int argc, char** argv) {
     std::fputs(tarnwell::VersionText("tarnwell").c_str(), stdout);
     return 0;
   }
+  if (options.ListDevices) return ListDevices();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarnwell"));

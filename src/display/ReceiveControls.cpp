@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/ReceiveControls.h"
 
-#include <cstring>
+#include <utility>
 
 #include "reception/LineAssembler.h"
 #include "picture/UiText.h"
@@ -20,6 +20,84 @@ std::string AutoControlQuestion() {
 }
 
 }  // namespace
+
+// ---- the operation mark --------------------------------------------------------
+
+OperationScope::OperationScope(OperationScope&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)) {}
+
+OperationScope& OperationScope::operator=(OperationScope&& other) noexcept {
+  if (this != &other) {
+    End();
+    owner_ = std::exchange(other.owner_, nullptr);
+  }
+  return *this;
+}
+
+OperationScope::~OperationScope() { End(); }
+
+bool OperationScope::AutoSaveWasArmed() const { return owner_ != nullptr && owner_->autoSaveWasArmed_; }
+
+void OperationScope::PutAutoSaveBack() {
+  if (owner_ != nullptr) owner_->putAutoSaveBack_ = true;
+}
+
+void OperationScope::OfferAutoSave() {
+  if (owner_ != nullptr) owner_->offerAutoSave_ = true;
+}
+
+void OperationScope::End() {
+  if (owner_ == nullptr) return;
+  ReceiveControls* owner = std::exchange(owner_, nullptr);
+  owner->EndOperation();
+}
+
+std::optional<OperationScope> ReceiveControls::BeginOperation(LockKind kind, std::string_view label) {
+  if (Busy()) return std::nullopt;
+  autoSaveWasArmed_ = s_.AutoSaveArmed != 0;
+  putAutoSaveBack_ = false;
+  offerAutoSave_ = false;
+  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
+  SetPictureButtonsEnabled(false);
+  if (kind == LockKind::ReleaseAutomatic) {
+    (*this)[Button::Button3].Down = false;
+    (*this)[Button::SpeedButton3].Down = false;
+    s_.AutoControlArmed = 0;
+    s_.AutoSaveArmed = 0;
+  }
+  s_.Busy = 1;
+  progressShown_ = !label.empty();
+  // Showing lets events through once, after the buttons are shown disabled.
+  if (progressShown_) seams_.ProgressSeam->Show(label);
+  return OperationScope(*this);
+}
+
+void ReceiveControls::EndOperation() {
+  if (progressShown_) seams_.ProgressSeam->Close();
+  progressShown_ = false;
+  if (putAutoSaveBack_) {
+    (*this)[Button::SpeedButton3].Down = true;
+    s_.AutoSaveArmed = 1;
+  }
+  s_.Busy = 0;
+  RestoreButtons(offerAutoSave_);
+  if (AfterOperation) AfterOperation();
+}
+
+void ReceiveControls::RestoreButtons(bool offerAutoSave) {
+  const bool receiving = s_.Sweeping || s_.AutoControlArmed;
+  const bool upright = picture_.UprightView;
+  const bool enlarged = picture_.ZoomLevel > 0;
+  SetPictureButtonsEnabled(!receiving);
+  // The turned view holds only a band of the picture in the store and the
+  // received lines in the work plane: a flip or a sweep now would lose lines.
+  if (upright) (*this)[Button::Button11].Enabled = false;
+  // Received lines are painted at whole-picture scale only.
+  Enable({Button::Button2, Button::Button3}, !upright && !enlarged);
+  (*this)[Button::SpeedButton3].Enabled =
+      !upright && !enlarged && ((*this)[Button::Button3].Down || offerAutoSave);
+}
+
+// ---- helpers ------------------------------------------------------------------------
 
 ReceiveControls::ReceiveControls(ReceiverState& state, ReceptionSettings& settings, ReceivedPicture& picture,
                                  SweepDisplay& sweep, Seams& seams)
@@ -43,34 +121,10 @@ void ReceiveControls::SetPictureButtonsEnabled(bool enabled) {
   for (Button b : kPictureButtons) (*this)[b].Enabled = enabled;
 }
 
-bool ReceiveControls::Lock(LockKind kind, std::string_view label) {
-  const bool autoSaveWasArmed = s_.AutoSaveArmed != 0;
-  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
-  SetPictureButtonsEnabled(false);
-  if (kind == LockKind::ReleaseAutomatic) {
-    (*this)[Button::Button3].Down = false;
-    (*this)[Button::SpeedButton3].Down = false;
-    s_.AutoControlArmed = 0;
-    s_.AutoSaveArmed = 0;
-  }
-  s_.Busy = 1;
-  Progress& progress = *seams_.ProgressSeam;
-  progress.Show(label);
-  progress.Step(0);
-  return autoSaveWasArmed;
-}
+void ReceiveControls::ResetUprightView() { picture_.ResetUprightView(); }
 
-void ReceiveControls::Unlock(UnlockKind kind) {
-  seams_.ProgressSeam->Close();
-  s_.Busy = 0;
-  Enable({Button::Button2, Button::Button3}, true);
-  SetPictureButtonsEnabled(true);
-  (*this)[Button::SpeedButton3].Enabled = kind == UnlockKind::AutoSaveEnabled;
-}
-
-void ReceiveControls::ResetUprightView() {
-  Button8Caption = UiText::tr("縦表示");
-  picture_.ResetUprightView();
+std::string ReceiveControls::Button8Caption() const {
+  return picture_.UprightView ? UiText::tr("横表示") : UiText::tr("縦表示");
 }
 
 void ReceiveControls::ManualSyncMade() {
@@ -78,61 +132,14 @@ void ReceiveControls::ManualSyncMade() {
   Enable({Button::Button3, Button::SpeedButton3}, true);
 }
 
-void ReceiveControls::ReleaseAutomaticButtons() {
-  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
-  (*this)[Button::Button3].Down = false;
-  (*this)[Button::SpeedButton3].Down = false;
-  s_.AutoControlArmed = 0;
-  s_.AutoSaveArmed = 0;
-}
-
-void ReceiveControls::RestoreAutoSave() {
-  (*this)[Button::SpeedButton3].Down = true;
-  s_.AutoSaveArmed = 1;
-}
-
-void ReceiveControls::BeginZoomRedraw(bool enlarged) {
-  SetPictureButtonsEnabled(false);
-  (*this)[Button::Button2].Enabled = false;
-  if (enlarged) ReleaseAutomaticButtons();
-}
-
-void ReceiveControls::EndZoomRedraw(bool enlarged) {
-  if (!enlarged) Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, true);
-  SetPictureButtonsEnabled(true);
-}
-
-void ReceiveControls::UprightViewChanged(bool upright) {
-  Button8Caption = upright ? UiText::tr("横表示") : UiText::tr("縦表示");
-  Enable({Button::Button2, Button::Button3, Button::SpeedButton3, Button::Button11}, !upright);
-}
-
 void ReceiveControls::ClearPicture(bool alsoWorkPlane) {
-  Progress& progress = *seams_.ProgressSeam;
-  s_.Busy = 1;
-  progress.Show(UiText::tr("データ初期化中..."));
+  const std::optional<OperationScope> operation =
+      BeginOperation(LockKind::KeepAutomatic, UiText::tr("データ初期化中..."));
+  if (!operation) return;
   picture_.Clear(alsoWorkPlane, 0);
-  progress.Close();
-  s_.Busy = 0;
 }
 
-void ReceiveControls::BeginAutoSave() {
-  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
-}
-
-void ReceiveControls::EndAutoSave() {
-  Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, true);
-}
-
-void ReceiveControls::AutoSaveFailed() {
-  s_.AutoSaveArmed = 0;
-  s_.AutoControlArmed = 0;
-  (*this)[Button::SpeedButton3].Down = false;
-  (*this)[Button::SpeedButton3].Enabled = false;
-  (*this)[Button::Button3].Down = false;
-  Enable({Button::Button2, Button::Button3}, true);
-  SetPictureButtonsEnabled(true);
-}
+// ---- the buttons --------------------------------------------------------------------
 
 void ReceiveControls::Press(Button button, bool down, bool dialogAccepted) {
   if (Busy()) return;
@@ -158,9 +165,11 @@ void ReceiveControls::Button2Click() {
     return;
   }
 
-  if ((s.PictureLoaded || s.SweepColumn > 0) && (*this)[Button::Button2].Down) {
-    // On No the sweep goes on over the picture at the current column.
-    if (Confirm(ClearQuestion())) {
+  if (PictureShown() && (*this)[Button::Button2].Down) {
+    // On No the sweep goes on over the picture at the current column. While
+    // the question was open a start signal may have begun the sweep: its
+    // lines are not cleared away.
+    if (Confirm(ClearQuestion()) && !s.Sweeping && PictureShown()) {
       Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
       SetPictureButtonsEnabled(false);
       ClearPicture(false);
@@ -177,10 +186,14 @@ void ReceiveControls::Button2Click() {
 }
 
 void ReceiveControls::Button1Click() {
-  if (Busy()) return;
+  // A picture command: never while a picture is being received.
+  if (!MayRun(Button::Button1)) return;
   ReceiverState& s = s_;
-  if (s.SweepColumn == 0 && !s.PictureLoaded) return;
+  if (!PictureShown()) return;
   if (!Confirm(ClearQuestion())) return;
+  // The question let capture passes run: a sweep that began meanwhile keeps
+  // its lines.
+  if (s.Sweeping || !PictureShown()) return;
 
   Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
   SetPictureButtonsEnabled(false);
@@ -205,7 +218,7 @@ void ReceiveControls::Button3Click() {
     (*this)[Button::SpeedButton3].Enabled = false;
     (*this)[Button::SpeedButton3].Down = false;
     s.AutoSaveArmed = 0;
-  } else if ((!s.PictureLoaded && s.SweepColumn == 0) || s.Sweeping) {
+  } else if (!PictureShown() || s.Sweeping) {
     s.AutoControlArmed = 1;
     (*this)[Button::SpeedButton3].Enabled = true;
   } else {
@@ -213,11 +226,16 @@ void ReceiveControls::Button3Click() {
       (*this)[Button::Button3].Down = false;
       return;
     }
-    Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
-    SetPictureButtonsEnabled(false);
-    ClearPicture(false);
-    Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, true);
-    SetPictureButtonsEnabled(true);
+    // Passes ran during the question; a picture that is no longer shown, or
+    // a sweep under way, needs no clear.
+    if (PictureShown() && !s.Sweeping) {
+      Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, false);
+      SetPictureButtonsEnabled(false);
+      ClearPicture(false);
+      Enable({Button::Button2, Button::Button3, Button::SpeedButton3}, true);
+    } else {
+      (*this)[Button::SpeedButton3].Enabled = true;
+    }
     s.AutoControlArmed = 1;
   }
 
@@ -251,6 +269,8 @@ void ReceiveControls::SpeedButton1Click() {
   // Also switches automatic control and saving off, since they need sync;
   // the buttons keep what they show.
   LineAssembler::SyncButtonUp(s);
+  s.AutoControlArmed = 0;
+  s.AutoSaveArmed = 0;
 }
 
 void ReceiveControls::ComboBox5Change(int index) {
@@ -260,7 +280,7 @@ void ReceiveControls::ComboBox5Change(int index) {
   DeriveLineParameters(s, settings_);
   LineAssembler::DrumSpeedChanged(s, s.RpmDivider, s.SyncWindow);
   // A partly gathered column would mix the two speeds.
-  s.LinesInColumn = 0;
+  picture_.RestartColumn();
 }
 
 void ReceiveControls::ComboBox4Change(int index) {
@@ -269,14 +289,18 @@ void ReceiveControls::ComboBox4Change(int index) {
   settings_.SyncLengthIndex = index;
   DeriveLineParameters(s, settings_);
   LineAssembler::SyncLengthChanged(s, s.SyncWindow);
+  s.AutoControlArmed = 0;
+  s.AutoSaveArmed = 0;
 }
+
+// ---- automatic start and stop, the right edge ------------------------------------
 
 void ReceiveControls::AutomaticStart() {
   ReceiverState& s = s_;
   if (s.Sweeping || !s.AutoControlArmed) return;
   (*this)[Button::Button2].Down = true;
-  // The other picture buttons are locked already while automatic control is armed.
-  Enable({Button::Button1, Button::Button4, Button::Button5, Button::Button6}, false);
+  // Nothing may work on the picture while it is being received.
+  SetPictureButtonsEnabled(false);
   s.Sweeping = 1;
 }
 
@@ -302,8 +326,8 @@ void ReceiveControls::EndOfSweep() {
   if (s.AutoControlArmed && s.AutoSaveArmed && settings_.RestartSweepAtEnd) {
     s.Sweeping = 0;
     if (SavePicture) SavePicture();
-    // Go on into the fresh picture; a save that kept the picture (it could
-    // not be written) must not have its last row overwritten by new lines.
+    // Go on into the fresh picture; a picture that was not cleared (no saver
+    // is set) must not have its last row overwritten by new lines.
     if (s.SweepColumn == 0) {
       s.Sweeping = 1;
     } else {
@@ -316,13 +340,23 @@ void ReceiveControls::EndOfSweep() {
   s.Sweeping = 0;
   (*this)[Button::Button2].Down = false;
   (*this)[Button::Button2].Enabled = true;
-  SetPictureButtonsEnabled(true);
   if (s.AutoControlArmed && !s.AutoSaveArmed) {
     (*this)[Button::Button3].Down = false;
     s.AutoControlArmed = 0;
     (*this)[Button::SpeedButton3].Enabled = false;
   }
+  // Still waiting for the next start signal: nothing may work on the
+  // picture, which that signal would go on receiving into.
+  SetPictureButtonsEnabled(!s.AutoControlArmed);
   if (s.AutoSaveArmed) if (SavePicture) SavePicture();
+}
+
+void ReceiveControls::SaveBeforeEnding() {
+  ReceiverState& s = s_;
+  if (Busy() || !s.Sweeping || !s.AutoSaveArmed || s.LineCount == 0) return;
+  s.Sweeping = 0;
+  (*this)[Button::Button2].Down = false;
+  if (SavePicture) SavePicture();
 }
 
 }  // namespace tarnwell

@@ -2,6 +2,7 @@
 #include "display/ReceivedPicture.h"
 #include "picture/UiText.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarnwell {
@@ -27,6 +28,31 @@ void ReceivedPicture::Clear(bool alsoWorkPlane, int firstStep) {
 
   DisplayBitmap.Fill(Rgb{0, 0, 0});
   Show();
+}
+
+void ReceivedPicture::TakeOverLines(int lineCount) {
+  lineCount = std::clamp(lineCount, 0, kStoreRows - 1);
+  s_.LineCount = lineCount;
+  s_.SweepColumn = lineCount / 3;
+  s_.LinesInColumn = lineCount % 3;
+  s_.PictureLoaded = 1;
+}
+
+void ReceivedPicture::HoldCountersInRange() {
+  if (s_.LinesInColumn < 0 || s_.LinesInColumn > 2) s_.LinesInColumn = 0;
+  s_.LineCount = std::clamp<std::int32_t>(s_.LineCount, 0, kStoreRows - 1);
+  s_.SweepColumn = std::clamp<std::int32_t>(s_.SweepColumn, 0, kDisplayWidth - 1);
+}
+
+std::uint8_t* ReceivedPicture::RowForNextLine() {
+  std::uint8_t* row = Store.Row(s_.LineCount);
+  if (s_.LineCount < kStoreRows - 1) s_.LineCount = s_.LineCount + 1;
+  return row;
+}
+
+void ReceivedPicture::ColumnPainted(bool moveOn) {
+  if (moveOn && s_.SweepColumn < kDisplayWidth - 1) s_.SweepColumn = s_.SweepColumn + 1;
+  s_.LinesInColumn = 0;
 }
 
 void ReceivedPicture::ResetUprightView() {

@@ -3,8 +3,9 @@
 // The one owner of the received picture: the line store with its work plane,
 // the sweep display's bitmap, the colour settings and view state that every
 // drawing uses, and the single clear that every path which starts a new
-// picture goes through. The counters (LineCount, SweepColumn, LinesInColumn)
-// and PictureLoaded stay in the shared ReceiverState. Main thread only.
+// picture goes through. It owns the sweep counters of the shared
+// ReceiverState (LineCount, SweepColumn, LinesInColumn) and PictureLoaded:
+// they are set here and nowhere else. Main thread only.
 
 #include <cstdint>
 
@@ -27,6 +28,25 @@ class ReceivedPicture {
   // progress bar runs from `firstStep` to 100 under the text the caller set;
   // the caller shows and closes the progress window and holds Busy around it.
   void Clear(bool alsoWorkPlane, int firstStep);
+
+  // The store holds `lineCount` lines taken from elsewhere (a file): the
+  // sweep would go on right after them, and the picture counts as loaded.
+  void TakeOverLines(int lineCount);
+
+  // The sweep display's steps, in the order it takes them for one line.
+  // Counters that something left outside their ranges are brought back in.
+  void HoldCountersInRange();
+  // The row the next received line goes into; LineCount moves on to the next
+  // row, staying at the last one once the store is full.
+  std::uint8_t* RowForNextLine();
+  // One more line gathered into the display column under way.
+  void LineGathered() { s_.LinesInColumn = s_.LinesInColumn + 1; }
+  // The column is painted: the next one starts empty (and, short of the
+  // right edge, one column further).
+  void ColumnPainted(bool moveOn);
+  // The lines gathered for the column under way are dropped (the drum speed
+  // changed in the middle of it).
+  void RestartColumn() { s_.LinesInColumn = 0; }
 
   // Back to the view as received, without rebuilding anything.
   void ResetUprightView();

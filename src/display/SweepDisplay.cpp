@@ -13,20 +13,17 @@ namespace {
 
 constexpr int kColumnPoints = 500;
 constexpr int kLastColumn = kDisplayWidth - 1;
-constexpr int kLastStoreRow = kStoreRows - 1;
 constexpr Rgb kCursorColour{0, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
 
 }  // namespace
 
 void SweepDisplay::HandOver(const std::uint8_t* line) {
-  ReceiverState& s = s_;
+  const ReceiverState& s = s_;
   if (!s.Sweeping) return;
   // Loaded files or a future caller could leave the counters outside their
   // ranges; they index fixed arrays, so hold them inside.
-  if (s.LinesInColumn < 0 || s.LinesInColumn > 2) s.LinesInColumn = 0;
-  if (s.LineCount < 0) s.LineCount = 0;
-  if (s.LineCount > kLastStoreRow) s.LineCount = kLastStoreRow;
+  picture_.HoldCountersInRange();
 
   std::uint8_t* reduced = ColumnLines[s.LinesInColumn];
   for (int i = 0; i < kColumnPoints; ++i) {
@@ -36,13 +33,11 @@ void SweepDisplay::HandOver(const std::uint8_t* line) {
   }
 
   // Plain sampling at 8/3 points per stored level.
-  std::uint8_t* row = picture_.Store.Row(s.LineCount);
+  std::uint8_t* row = picture_.RowForNextLine();
   for (int j = 0; j < kStoreColumns; ++j) row[j] = line[8 * j / 3];
 
-  if (++s.LineCount > kLastStoreRow) s.LineCount = kLastStoreRow;
-
   if (s.LinesInColumn < 2) {
-    ++s.LinesInColumn;
+    picture_.LineGathered();
     return;
   }
 
@@ -50,21 +45,19 @@ void SweepDisplay::HandOver(const std::uint8_t* line) {
     ColumnLevels[i] = static_cast<std::uint8_t>(
         (ColumnLines[0][i] + ColumnLines[1][i] + ColumnLines[2][i]) / 3);
   }
-  if (s.SweepColumn < 0) s.SweepColumn = 0;
-  if (s.SweepColumn > kLastColumn) s.SweepColumn = kLastColumn;
   for (int i = 0; i < kColumnPoints; ++i) {
     SetPixel24(picture_.DisplayBitmap, s.SweepColumn, kColumnPoints - 1 - i,
                PaletteColor(ColumnLevels[i], picture_.ColourType, picture_.ColourInvert));
   }
 
-  if (s.SweepColumn < kLastColumn) {
-    ++s.SweepColumn;
+  const bool atEdge = s.SweepColumn >= kLastColumn;
+  picture_.ColumnPainted(!atEdge);
+  if (!atEdge) {
     DrawCursor();
-  } else {
-    if (OnEndOfSweep) OnEndOfSweep();
+  } else if (OnEndOfSweep) {
+    OnEndOfSweep();
   }
   picture_.Show();
-  s.LinesInColumn = 0;
 }
 
 void SweepDisplay::DrawCursor() { DrawCursorIn(kCursorColour); }

@@ -13,8 +13,8 @@ class Messages {
   virtual ~Messages() = default;
   virtual void Beep() = 0;                            // the warning (exclamation) sound
   virtual void Error(std::string_view text) = 0;      // modal error box with OK
-  // Modal Yes/No question. Returns false only when the answer is No; Yes or
-  // closing the box proceed.
+  // Modal Yes/No question. Returns true only when the answer is Yes; No, or a
+  // box closed without an answer (its close box, the program ending), is no.
   virtual bool Confirm(std::string_view text) = 0;
 };
 

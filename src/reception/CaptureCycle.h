@@ -4,10 +4,14 @@
 // and the reception chain. The source delivers pieces of any size; they are
 // cut into whole buffers, each marked done when full. The reader takes the
 // buffer at NextBufferIndex when it is done and hands it back afterwards.
-// Not thread-safe: every call on the main thread (all our sources deliver
-// there). Buffers are allocated by Open and freed by Close; nothing else
-// allocates.
+// One writer and one reader, which may be different threads: the writer
+// calls Deliver and FreeSamples, the reader NextCompleted, HandBack and the
+// counters; a buffer's done mark passes it from one to the other, nothing
+// is locked. Open and Close only while no writer runs. Buffers are allocated
+// by Open and freed by Close; nothing else allocates.
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -42,19 +46,21 @@ class CaptureCycle {
 
   int NextBufferIndex() const { return nextBufferIndex_; }
   int CompletedCount() const;  // buffers done and waiting
-  std::uint64_t LostSamples() const { return lostSamples_; }
+  std::uint64_t LostSamples() const { return lostSamples_.load(std::memory_order_relaxed); }
 
  private:
-  struct Slot {
-    std::vector<std::int16_t> data;
-    bool done = false;
-  };
-  std::vector<Slot> slots_;
+  // Set by the writer once the buffer is full (release), cleared by the
+  // reader once it has copied it (release); each side reads the other's
+  // mark with acquire before touching the samples.
+  bool IsDone(int slot) const { return done_[static_cast<std::size_t>(slot)].load(std::memory_order_acquire); }
+
+  std::vector<std::vector<std::int16_t>> data_;
+  std::array<std::atomic<bool>, kBufferCount> done_{};
   bool open_ = false;
   int nextBufferIndex_ = 0;  // reader
   int fillIndex_ = 0;        // writer: slot being filled
   int fillCount_ = 0;        // samples already in that slot
-  std::uint64_t lostSamples_ = 0;
+  std::atomic<std::uint64_t> lostSamples_{0};
 };
 
 }  // namespace tarnwell

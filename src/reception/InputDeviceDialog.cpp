@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -84,27 +85,35 @@ TForm9::TForm9(ReceptionSettings& settings, InputDeviceHooks hooks, QWidget* par
   connect(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm9::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm9::Button3Click);
-
-  QStringList rows{tr("標準の入力デバイス")};
-  if (hooks_.DeviceNames)
-    for (const std::string& name : hooks_.DeviceNames()) rows << QString::fromStdString(name);
-  ListView1->setRowCount(static_cast<int>(rows.size()));
-  for (int row = 0; row < rows.size(); ++row) {
-    auto* name = new QTableWidgetItem(rows[row]);
-    name->setToolTip(rows[row]);  // long device names are cut at the column edge
-    ListView1->setItem(row, 0, name);
-    ListView1->setItem(row, 1, new QTableWidgetItem(kUnmarked));
-  }
-  const auto deviceCount = static_cast<std::size_t>(rows.size() - 1);
-  settings_.WaveDeviceIndex = UsableDeviceIndex(settings_.WaveDeviceIndex, deviceCount);
-  MarkCurrentRow();
 }
 
 TForm9::~TForm9() = default;
 
 void TForm9::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  BuildRows();
   FormShow();
+}
+
+InputChoice TForm9::Current() const { return hooks_.CurrentInput ? hooks_.CurrentInput() : settings_.Input; }
+
+void TForm9::BuildRows() {
+  rows_ = InputRows(hooks_.Sources ? hooks_.Sources() : std::vector<SoundSource>{}, Current(), Current());
+  ListView1->clearSelection();
+  ListView1->setRowCount(static_cast<int>(rows_.size()));
+  for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+    const InputRow& input = rows_[static_cast<std::size_t>(row)];
+    const QString caption = QString::fromStdString(input.Caption);
+    auto* name = new QTableWidgetItem(caption);
+    // Long descriptions are cut at the column edge; the tip holds the whole
+    // and the name to give to --device.
+    name->setToolTip(input.Choice.Kind == InputKind::Source ? caption + "\n" + QString::fromStdString(input.Choice.SourceName)
+                                                             : caption);
+    ListView1->setItem(row, 0, name);
+    ListView1->setItem(row, 1, new QTableWidgetItem(kUnmarked));
+  }
+  MarkCurrentRow();
+  Button1->setEnabled(false);
 }
 
 void TForm9::FormShow() {
@@ -133,20 +142,51 @@ void TForm9::ListView1Click() {
 void TForm9::Button1Click() {
   const int row = SelectedRow();
   if (row < 0 || switching_) return;
-  // The notice lets events through while it is painted: no second switch.
+  // The notice lets events through while it is painted, and the switch may
+  // wait for an operation: no second switch meanwhile.
   switching_ = true;
   Button1->setEnabled(false);
+  const InputChoice chosen = rows_[static_cast<std::size_t>(row)].Choice;
+  const QPointer<TForm9> self(this);
+  auto switchInput = [self, row, chosen] {
+    if (self) self->SwitchTo(row, chosen);
+  };
+  if (hooks_.WhenIdle) {
+    hooks_.WhenIdle(switchInput);
+  } else {
+    switchInput();
+  }
+}
+
+void TForm9::SwitchTo(int row, const InputChoice& chosen) {
   notice_->ShowCentredOn(this);
   if (hooks_.CloseDevice) hooks_.CloseDevice();
   hooks_.Wait(kSwitchWaitMs);
   settings_.WaveDeviceIndex = row;
-  // A device that will not open leaves reception silent; the operator can
-  // pick another one, so nothing is shown.
-  if (hooks_.OpenDevice) hooks_.OpenDevice();
+  if (hooks_.ChooseInput) {
+    hooks_.ChooseInput(chosen);
+  } else {
+    settings_.Input = chosen;
+  }
+  // An input that will not open leaves reception silent; the operator is
+  // told why (a UDP port in use, no sound server) and can pick another one.
+  const bool opened = !hooks_.OpenDevice || hooks_.OpenDevice();
   MarkCurrentRow();
   notice_->close();
+  if (!opened) {
+    const std::string reason = hooks_.OpenError ? hooks_.OpenError() : std::string();
+    if (!reason.empty()) ShowError(QString::fromStdString(reason));
+  }
   switching_ = false;
   Button1->setEnabled(false);
+}
+
+void TForm9::ShowError(const QString& text) {
+  if (hooks_.MessagesSeam != nullptr) {
+    hooks_.MessagesSeam->Error(text.toStdString());
+  } else {
+    QMessageBox::warning(this, windowTitle(), text);
+  }
 }
 
 QString TForm9::NoVolumeControlText() {
@@ -158,10 +198,8 @@ void TForm9::Button2Click() {
   if (const auto command = FindVolumeControl(hooks_.FindProgram)) {
     // Started on its own, without a shell; a failure to start is not reported.
     hooks_.StartProgram(command->Program, command->Arguments);
-  } else if (hooks_.MessagesSeam != nullptr) {
-    hooks_.MessagesSeam->Error(NoVolumeControlText().toStdString());
   } else {
-    QMessageBox::warning(this, windowTitle(), NoVolumeControlText());
+    ShowError(NoVolumeControlText());
   }
   Button1->setEnabled(false);
 }
@@ -169,8 +207,9 @@ void TForm9::Button2Click() {
 void TForm9::Button3Click() { reject(); }
 
 void TForm9::MarkCurrentRow() {
+  const int marked = MarkedRow(rows_, Current());
   for (int row = 0; row < ListView1->rowCount(); ++row)
-    ListView1->item(row, 1)->setText(row == settings_.WaveDeviceIndex ? kMarked : kUnmarked);
+    ListView1->item(row, 1)->setText(row == marked ? kMarked : kUnmarked);
 }
 
 }  // namespace tarnwell

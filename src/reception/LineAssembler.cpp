@@ -245,8 +245,6 @@ void LineAssembler::SyncButtonDown(ReceiverState& s) {
 void LineAssembler::SyncButtonUp(ReceiverState& s) {
   s.SyncEnabled = 0;
   s.CaptureActive = 0;
-  s.AutoControlArmed = 0;
-  s.AutoSaveArmed = 0;
   s.CaptureCount = 0;
   s.LostCount = 0;
   s.Panel3 = Lamp::Black;
@@ -267,7 +265,6 @@ void LineAssembler::DrumSpeedChanged(ReceiverState& s, std::int32_t rpmDivider, 
   s.SyncWindow = std::max<std::int32_t>(1, syncWindow);
   s.SyncFound = 0;
   s.CaptureLocked = 0;
-  s.LinesInColumn = 0;
   s.BuffersInLine = 0;
 }
 

@@ -14,6 +14,21 @@ Rgb LampRgb(Lamp lamp) {
   return {0, 0, 0};
 }
 
+std::int32_t HeldIn(std::int32_t value, OfferedRange range) {
+  return value < range.Min ? range.Min : value > range.Max ? range.Max : value;
+}
+
+void HoldInOfferedRanges(ReceptionSettings& s) {
+  s.SyncLevelThreshold = HeldIn(s.SyncLevelThreshold, kSyncLevelThresholdRange);
+  s.SyncDetectLimit = HeldIn(s.SyncDetectLimit, kSyncDetectLimitRange);
+  s.LockCount = HeldIn(s.LockCount, kLockCountRange);
+  s.FullLockReleaseCount = HeldIn(s.FullLockReleaseCount, kFullLockReleaseCountRange);
+  s.SyncCaptureRange = HeldIn(s.SyncCaptureRange, kSyncCaptureRangeRange);
+  s.ToneDetectTime = HeldIn(s.ToneDetectTime, kToneDetectTimeRange);
+  s.Input.UdpRateHz = HeldIn(s.Input.UdpRateHz, kUdpRateRange);
+  if (s.WaveDeviceIndex < 0) s.WaveDeviceIndex = 0;
+}
+
 std::int32_t RpmDividerFor(int rpmIndex) { return rpmIndex == 1 ? 2 : 1; }
 
 std::int32_t SyncWindowFor(int syncLengthIndex, std::int32_t rpmDivider) {
@@ -29,11 +44,6 @@ std::int32_t SyncWindowFor(int syncLengthIndex, std::int32_t rpmDivider) {
 void DeriveLineParameters(ReceiverState& s, const ReceptionSettings& settings) {
   s.RpmDivider = RpmDividerFor(settings.RpmIndex);
   s.SyncWindow = SyncWindowFor(settings.SyncLengthIndex, s.RpmDivider);
-}
-
-std::int32_t UsableDeviceIndex(std::int32_t stored, std::size_t deviceCount) {
-  if (stored < 0 || static_cast<std::size_t>(stored) > deviceCount) return 0;
-  return stored;
 }
 
 void InitialiseReceiverState(ReceiverState& s) {

@@ -2,7 +2,10 @@
 #pragma once
 // The record of the reception chain and of the receive-control flags and
 // counters that several subsystems share. One instance per receiver; it is
-// touched on the main thread only and never locked.
+// touched on the main thread only and never locked. Each group of fields has
+// one owner that sets it: the reception chain its own fields, the receive
+// controls the receive flags, the received picture the sweep counters.
+// Everyone may read them; the last two groups cannot even be set elsewhere.
 // Units: samples at 22050 Hz, line points (4000 per line), picture levels 0..255.
 
 #include <cstddef>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "picture/Rgb.h"
+#include "reception/InputChoice.h"
 
 namespace tarnwell {
 
@@ -23,6 +27,29 @@ constexpr int kFilterTaps = 51;
 // Indicator lamp colours of Panel2, Panel3 and Panel8.
 enum class Lamp : std::uint8_t { Black, Aqua, Yellow, Red, Lime };
 Rgb LampRgb(Lamp lamp);
+
+class ReceiveControls;
+class ReceivedPicture;
+
+// Defined by the tests alone, which stand in for an owner now and then.
+struct OwnedTestAccess;
+
+// A field that everyone reads and only `Owner` sets.
+template <class T, class Owner>
+class Owned {
+ public:
+  constexpr Owned() = default;
+  constexpr operator T() const { return value_; }
+
+ private:
+  friend Owner;
+  friend OwnedTestAccess;
+  constexpr Owned& operator=(T value) {
+    value_ = value;
+    return *this;
+  }
+  T value_{};
+};
 
 struct ToneResonator {
   double b0 = 0, a1 = 0, a2 = 0;  // coefficients
@@ -76,16 +103,20 @@ struct ReceiverState {
   std::int32_t SyncTailLength = 0;
   std::int32_t SyncTailLevel = 0;
 
-  // Receive control.
-  std::uint8_t Sweeping = 0;
-  std::uint8_t AutoControlArmed = 0;
-  std::uint8_t AutoSaveArmed = 0;
-  std::int32_t SweepColumn = 0;
-  std::int32_t LinesInColumn = 0;
-  std::int32_t LineCount = 0;
+  // Receive control, set by the receive controls only: a sweep runs,
+  // automatic start/stop and automatic saving are armed, an operation runs.
+  Owned<std::uint8_t, ReceiveControls> Sweeping;
+  Owned<std::uint8_t, ReceiveControls> AutoControlArmed;
+  Owned<std::uint8_t, ReceiveControls> AutoSaveArmed;
+  Owned<std::uint8_t, ReceiveControls> Busy;
+  // The sweep's place in the picture, set by the received picture only:
+  // display column, lines gathered in it, next LineStore row, and whether
+  // the picture was loaded from a file.
+  Owned<std::int32_t, ReceivedPicture> SweepColumn;
+  Owned<std::int32_t, ReceivedPicture> LinesInColumn;
+  Owned<std::int32_t, ReceivedPicture> LineCount;
+  Owned<std::uint8_t, ReceivedPicture> PictureLoaded;
   std::uint8_t SpectrumOn = 0;
-  std::uint8_t Busy = 0;
-  std::uint8_t PictureLoaded = 0;
 
   // Start-up.
   std::uint8_t StartupErrorPending = 0;
@@ -106,7 +137,13 @@ struct ReceptionSettings {
   std::int32_t FullLockReleaseCount = 10; // 1..50
   std::int32_t SyncCaptureRange = 20;     // 10..200 line points
   std::int32_t ToneDetectTime = 20;       // 0..50 buffers
-  std::int32_t WaveDeviceIndex = 0;       // 0 default input, n = device n-1
+  // The row last chosen in the input device dialog, 0 the standard input.
+  // Written by older versions as the n-th input that is no monitor; such a
+  // number becomes a name at start-up (ReceiverController::LoadSettings).
+  std::int32_t WaveDeviceIndex = 0;
+  // The input chosen in the input device dialog, by kind and name; the
+  // UDP address and rate are kept whatever the kind, for the dialog's row.
+  InputChoice Input;
   // Selections of the drum-speed and sync-length combo boxes.
   int RpmIndex = 0;                       // 0: 120 rpm, 1: 60 rpm
   int SyncLengthIndex = 3;                // 8, 10, 15, 20, ... 50 ms
@@ -117,6 +154,26 @@ struct ReceptionSettings {
   bool RobustReception = false;
 };
 
+// The ranges the detail settings offer. A value from anywhere else (a
+// settings file) is held inside them before reception uses it: the line
+// assembler's arithmetic is sized for them.
+struct OfferedRange {
+  std::int32_t Min;
+  std::int32_t Max;
+};
+constexpr OfferedRange kSyncLevelThresholdRange{10, 240};
+constexpr OfferedRange kSyncDetectLimitRange{10, 50};
+constexpr OfferedRange kLockCountRange{1, 50};
+constexpr OfferedRange kFullLockReleaseCountRange{1, 50};
+constexpr OfferedRange kSyncCaptureRangeRange{10, 200};  // in steps of 10 in the dialog
+constexpr OfferedRange kToneDetectTimeRange{0, 50};
+// What --udp-rate takes: the rates the converter handles.
+constexpr OfferedRange kUdpRateRange{kMinUdpRateHz, kMaxUdpRateHz};
+std::int32_t HeldIn(std::int32_t value, OfferedRange range);
+// Every value of `settings` held inside its range (the UDP rate too); the
+// device number not below 0.
+void HoldInOfferedRanges(ReceptionSettings& settings);
+
 // Drum speed and sync length from the two combo-box selections.
 // rpmIndex 1 is 60 rpm, anything else 120 rpm. The sync window never drops
 // below 1 point, whatever index it is given.
@@ -125,10 +182,6 @@ std::int32_t SyncWindowFor(int syncLengthIndex, std::int32_t rpmDivider);
 
 // RpmDivider and SyncWindow from the two selections.
 void DeriveLineParameters(ReceiverState& s, const ReceptionSettings& settings);
-
-// A stored device number names the standard input (0) or one of
-// `deviceCount` devices; anything else falls back to the standard input.
-std::int32_t UsableDeviceIndex(std::int32_t stored, std::size_t deviceCount);
 
 // Sets the construction-time start values of every field.
 void InitialiseReceiverState(ReceiverState& s);

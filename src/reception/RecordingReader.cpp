@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "files/PlainFile.h"
 #include "reception/ReceiverState.h"
 
 namespace tarnwell {
@@ -89,6 +90,114 @@ std::string ResamplerQuality::Name() const {
 // line start by a point. High precision with the passband ending at 5.6 kHz
 // keeps both in place at no extra cost.
 ResamplerQuality DefaultResamplerQuality() { return ResamplerQuality{ResamplerQuality::Filter::High, 0.51, 1.0}; }
+
+namespace {
+
+// The converter every reader uses, for `sourceRateHz` mono float input.
+soxr_t CreateResampler(int sourceRateHz, const ResamplerQuality& quality, soxr_error_t& error) {
+  soxr_quality_spec_t filter = soxr_quality_spec(Recipe(quality.Kind), SOXR_LINEAR_PHASE);
+  if (quality.PassbandEnd > 0.0) {
+    filter.passband_end = quality.PassbandEnd;
+    filter.stopband_begin = quality.StopbandBegin;
+  }
+  // One stream is converted on one core; several streams use the others.
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  error = nullptr;
+  return soxr_create(sourceRateHz, kOutputRateHz, 1, &error, &io, &filter, &runtime);
+}
+
+}  // namespace
+
+struct MonoRateConverter::Impl {
+  soxr_t resampler = nullptr;
+  std::vector<float> in;
+  std::vector<float> out;
+  std::vector<std::int16_t> samples;
+  ~Impl() {
+    if (resampler) soxr_delete(resampler);
+  }
+};
+
+MonoRateConverter::MonoRateConverter() = default;
+MonoRateConverter::~MonoRateConverter() = default;
+
+bool MonoRateConverter::Open(int sourceRateHz, std::string& error) {
+  impl_.reset();
+  sourceRateHz_ = 0;
+  if (sourceRateHz < kMinSourceRateHz || sourceRateHz > kMaxSourceRateHz) {
+    error = "A sample rate of " + std::to_string(sourceRateHz) + " Hz cannot be converted; only " +
+            std::to_string(kMinSourceRateHz) + " to " + std::to_string(kMaxSourceRateHz) + " Hz can.";
+    return false;
+  }
+  auto impl = std::make_unique<Impl>();
+  if (sourceRateHz == kOutputRateHz) {
+    impl->samples.resize(kMaxInput);
+  } else {
+    soxr_error_t soxrError = nullptr;
+    impl->resampler = CreateResampler(sourceRateHz, DefaultResamplerQuality(), soxrError);
+    if (impl->resampler == nullptr) {
+      error = "Cannot convert a sample rate of " + std::to_string(sourceRateHz) +
+              " Hz: " + (soxrError ? soxrError : "unknown reason") + ".";
+      return false;
+    }
+    // Room for a whole piece after conversion, plus what the filter held back.
+    const double ratio = static_cast<double>(kOutputRateHz) / sourceRateHz;
+    const std::size_t room = static_cast<std::size_t>(std::ceil(kMaxInput * ratio)) + 4096;
+    impl->in.resize(kMaxInput);
+    impl->out.resize(room);
+    impl->samples.resize(room);
+  }
+  impl_ = std::move(impl);
+  sourceRateHz_ = sourceRateHz;
+  return true;
+}
+
+std::size_t MonoRateConverter::Process(const std::int16_t* in, std::size_t count) {
+  if (!impl_) return 0;
+  Impl& c = *impl_;
+  count = std::min(count, kMaxInput);
+  if (c.resampler == nullptr) {
+    std::copy_n(in, count, c.samples.begin());
+    return count;
+  }
+  // The same scaling as a 16-bit recording read through the reader.
+  for (std::size_t i = 0; i < count; ++i) c.in[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
+  std::size_t used = 0;
+  std::size_t made = 0;
+  while (used < count && made < c.out.size()) {
+    std::size_t taken = 0;
+    std::size_t produced = 0;
+    if (soxr_process(c.resampler, c.in.data() + used, count - used, &taken, c.out.data() + made,
+                     c.out.size() - made, &produced) != nullptr)
+      break;
+    used += taken;
+    made += produced;
+    if (taken == 0 && produced == 0) break;
+  }
+  for (std::size_t i = 0; i < made; ++i) c.samples[i] = ToInt16(c.out[i]);
+  return made;
+}
+
+std::size_t MonoRateConverter::Flush() {
+  if (!impl_ || impl_->resampler == nullptr) return 0;
+  Impl& c = *impl_;
+  std::size_t made = 0;
+  // No input asks the converter for its tail, until it has none left.
+  while (made < c.out.size()) {
+    std::size_t produced = 0;
+    if (soxr_process(c.resampler, nullptr, 0, nullptr, c.out.data() + made, c.out.size() - made, &produced) !=
+            nullptr ||
+        produced == 0)
+      break;
+    made += produced;
+  }
+  for (std::size_t i = 0; i < made; ++i) c.samples[i] = ToInt16(c.out[i]);
+  soxr_clear(c.resampler);
+  return made;
+}
+
+const std::int16_t* MonoRateConverter::Output() const { return impl_ ? impl_->samples.data() : nullptr; }
 
 struct RecordingReader::Impl {
   SNDFILE* file = nullptr;
@@ -203,16 +312,18 @@ bool RecordingReader::Open(const std::string& path, const ResamplerQuality& qual
     error = "Cannot open the recording \"" + path + "\": it is a folder.";
     return false;
   }
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    error = "Cannot open the recording \"" + path + "\": " + std::strerror(errno) + ".";
+  // A FIFO or a device is refused at once instead of waiting on it.
+  std::string reason;
+  const int fd = OpenPlainFile(path, reason);
+  if (fd < 0) {
+    error = "Cannot open the recording \"" + path + "\": " + reason + ".";
     return false;
   }
 
   auto impl = std::make_unique<Impl>();
   std::unique_lock lock(openMutex);
-  impl->file = sf_open(path.c_str(), SFM_READ, &impl->info);
+  // The reader owns the descriptor from here on, also when opening fails.
+  impl->file = sf_open_fd(fd, SFM_READ, &impl->info, SF_TRUE);
   if (impl->file == nullptr) {
     error = "\"" + path + "\" is not an audio file that can be read (" + sf_strerror(nullptr) + ").";
     return false;
@@ -283,16 +394,8 @@ bool RecordingReader::Start(std::unique_ptr<Impl> impl, const std::string& label
   }
   impl->mono.resize(block);
   if (impl->info.samplerate != kOutputRateHz) {
-    soxr_quality_spec_t filter = soxr_quality_spec(Recipe(quality.Kind), SOXR_LINEAR_PHASE);
-    if (quality.PassbandEnd > 0.0) {
-      filter.passband_end = quality.PassbandEnd;
-      filter.stopband_begin = quality.StopbandBegin;
-    }
-    // One file is converted on one core; several files use the others.
-    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_error_t soxrError = nullptr;
-    impl->resampler = soxr_create(impl->info.samplerate, kOutputRateHz, 1, &soxrError, &io, &filter, &runtime);
+    impl->resampler = CreateResampler(impl->info.samplerate, quality, soxrError);
     if (impl->resampler == nullptr) {
       error = "Cannot convert the sample rate of " + (impl->stream ? label : "\"" + label + "\"") + ": " +
               (soxrError ? soxrError : "unknown reason") + ".";

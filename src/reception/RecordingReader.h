@@ -31,6 +31,38 @@ struct ResamplerQuality {
 // decoded pictures against the 22050 Hz original).
 ResamplerQuality DefaultResamplerQuality();
 
+// Converts 16-bit mono audio arriving piece by piece (network datagrams) at
+// `sourceRateHz` into 22050 Hz with the same converter and setting as the
+// reader uses for recordings, so that the same audio gives the same samples
+// either way. Not thread-safe; one converter per stream.
+class MonoRateConverter {
+ public:
+  // The most samples one Process call takes: a whole UDP datagram.
+  static constexpr std::size_t kMaxInput = 32768;
+
+  MonoRateConverter();
+  ~MonoRateConverter();
+  MonoRateConverter(const MonoRateConverter&) = delete;
+  MonoRateConverter& operator=(const MonoRateConverter&) = delete;
+
+  // Sets up the conversion (nothing to do at 22050 Hz) and allocates all it
+  // needs. False with `error` set for a rate it cannot take.
+  bool Open(int sourceRateHz, std::string& error);
+  // Converts up to kMaxInput samples; returns how many output samples are
+  // now at Output(). Allocates nothing.
+  std::size_t Process(const std::int16_t* in, std::size_t count);
+  // The end of the stream: what the filter still holds, at Output(). The
+  // converter starts afresh after it.
+  std::size_t Flush();
+  const std::int16_t* Output() const;
+  int SourceRateHz() const { return sourceRateHz_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int sourceRateHz_ = 0;
+};
+
 // The layout of a stream without a header.
 struct RawStreamFormat {
   int RateHz = 0;  // 0: the stream carries its own header (a WAV stream)

@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reception engine sources: list each file explicitly.
 target_sources(tarnwell_engine PRIVATE
+  src/reception/BufferReadyWake.cpp
   src/reception/CaptureCycle.cpp
+  src/reception/CaptureReader.cpp
   src/reception/Demodulator.cpp
+  src/reception/InputChoice.cpp
   src/reception/LineAssembler.cpp
   src/reception/PhasingEstimator.cpp
   src/reception/PlainToneDetector.cpp

@@ -6,7 +6,4 @@ target_sources(tarnwell_ui PRIVATE
   src/reception/FileAudioSource.cpp
   src/reception/InputDeviceDialog.cpp
   src/reception/InputDeviceDialog.h
-  src/reception/QtAudioSource.cpp
-  src/reception/SoundServerDefault.cpp
-  src/reception/SoundServerDefault.h
 )

@@ -83,15 +83,15 @@ void TForm4::BuildSyncGroup() {
   connect(ComboBox1, &QComboBox::activated, this, &TForm4::ComboBox1Change);
 
   Panel1 = MakePanel(group, "Panel1", kRowTop[1]);
-  UpDown1 = MakeUpDown(group, "UpDown1", kRowTop[1], 1, 50);
+  UpDown1 = MakeUpDown(group, "UpDown1", kRowTop[1], kLockCountRange.Min, kLockCountRange.Max);
   Panel4 = MakePanel(group, "Panel4", kRowTop[2]);
-  UpDown4 = MakeUpDown(group, "UpDown4", kRowTop[2], 1, 50);
+  UpDown4 = MakeUpDown(group, "UpDown4", kRowTop[2], kFullLockReleaseCountRange.Min, kFullLockReleaseCountRange.Max);
   Panel5 = MakePanel(group, "Panel5", kRowTop[3]);
-  UpDown5 = MakeUpDown(group, "UpDown5", kRowTop[3], 1, 20);
+  UpDown5 = MakeUpDown(group, "UpDown5", kRowTop[3], kSyncCaptureRangeRange.Min / 10, kSyncCaptureRangeRange.Max / 10);
   Panel2 = MakePanel(group, "Panel2", kRowTop[4]);
-  UpDown2 = MakeUpDown(group, "UpDown2", kRowTop[4], 10, 240);
+  UpDown2 = MakeUpDown(group, "UpDown2", kRowTop[4], kSyncLevelThresholdRange.Min, kSyncLevelThresholdRange.Max);
   Panel3 = MakePanel(group, "Panel3", kRowTop[5]);
-  UpDown3 = MakeUpDown(group, "UpDown3", kRowTop[5], 0, 50);
+  UpDown3 = MakeUpDown(group, "UpDown3", kRowTop[5], kToneDetectTimeRange.Min, kToneDetectTimeRange.Max);
   connect(UpDown1, &UpDown::Click, this, &TForm4::UpDown1Click);
   connect(UpDown4, &UpDown::Click, this, &TForm4::UpDown4Click);
   connect(UpDown5, &UpDown::Click, this, &TForm4::UpDown5Click);

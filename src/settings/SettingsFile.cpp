@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,11 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string_view>
 
+#include "files/FileWriter.h"
+#include "files/PlainFile.h"
 #include "settings/IniText.h"
 #include "picture/UiText.h"
 
@@ -63,26 +63,40 @@ bool UsableFolder(std::string_view folder) {
 // One line of printable text, of a size a settings file holds.
 bool UsableText(std::string_view text) { return UsableFolder(text); }
 
+// Source names and UDP addresses are short; a long or broken one is no
+// name that the sound server or the network would know.
+constexpr std::size_t kMaxNameBytes = 512;
+bool UsableName(std::string_view name) { return name.size() <= kMaxNameBytes && UsableFolder(name); }
+
+bool UsableUdpAddress(const std::string& address) {
+  std::string host;
+  int port = 0;
+  std::string error;
+  return UsableName(address) && SplitUdpAddress(address, host, port, error);
+}
+
 // Out-of-range selections are no item of their combo box; they fall back to
-// the defaults ("120 rpm", "20 msec") so the sync window stays positive.
+// the defaults ("120 rpm", "20 msec") so the sync window stays positive. The
+// other values are held inside the ranges the detail settings offer: a
+// capture range of 400 million points would make every line's search take
+// seconds, and the largest integers overflow the line assembler.
 void RepairSelections(StoredSettings& s) {
   const StoredSettings defaults;
   if (s.RpmIndex < 0 || s.RpmIndex > 1) s.RpmIndex = defaults.RpmIndex;
   if (s.SyncLengthIndex < 0 || s.SyncLengthIndex > 9) s.SyncLengthIndex = defaults.SyncLengthIndex;
+  s.SyncLevelThreshold = HeldIn(s.SyncLevelThreshold, kSyncLevelThresholdRange);
+  s.SyncDetectLimit = HeldIn(s.SyncDetectLimit, kSyncDetectLimitRange);
+  s.LockCount = HeldIn(s.LockCount, kLockCountRange);
+  s.FullLockReleaseCount = HeldIn(s.FullLockReleaseCount, kFullLockReleaseCountRange);
+  s.SyncCaptureRange = HeldIn(s.SyncCaptureRange, kSyncCaptureRangeRange);
+  s.ToneDetectTime = HeldIn(s.ToneDetectTime, kToneDetectTimeRange);
+  s.UdpRateHz = HeldIn(s.UdpRateHz, kUdpRateRange);
+  // A port outside 1..65535 is no nearby port but a mistake: the usual one.
+  if (s.RigPort < 1 || s.RigPort > 65535) s.RigPort = defaults.RigPort;
+  if (s.WaveDeviceIndex < 0) s.WaveDeviceIndex = defaults.WaveDeviceIndex;
 }
 
 std::string SystemReason(int error) { return std::strerror(error); }
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // An installed program (its bin folder beside a share/applications folder
 // holding its desktop entry) keeps settings per user: its folder may well be
@@ -148,23 +162,29 @@ StoredSettings ParseSettings(const std::string& text) {
   s.FormY = ReadInteger(ini, "Form", "FormY", d.FormY);
   s.RestartSweepAtEnd = ReadInteger(ini, "Set", "CycleGet", d.RestartSweepAtEnd ? 1 : 0) != 0;
   s.RobustReception = ReadInteger(ini, "Set", "RobustRx", 0) == 1;
+  if (const auto name = ini.Value("Wave", "Source"); name && UsableName(*name)) s.SourceName = *name;
+  s.UdpInput = ReadInteger(ini, "Wave", "Udp", 0) == 1;
+  if (const auto address = ini.Value("Wave", "UdpAddress"); address && UsableUdpAddress(*address))
+    s.UdpAddress = *address;
+  s.UdpRateHz = ReadInteger(ini, "Wave", "UdpRate", d.UdpRateHz);
   if (const auto file = ini.Value("Schedule", "File"); file && UsableFolder(*file)) s.ScheduleFile = *file;
   if (const auto stations = ini.Value("Schedule", "Stations"); stations && UsableText(*stations))
     s.ScheduleStations = *stations;
   if (const auto host = ini.Value("Schedule", "RigHost"); host && UsableText(*host)) s.RigHost = *host;
   s.RigPort = ReadInteger(ini, "Schedule", "RigPort", d.RigPort);
-  if (s.RigPort < 1 || s.RigPort > 65535) s.RigPort = d.RigPort;
   s.FollowSchedule = ReadInteger(ini, "Schedule", "Follow", 0) == 1;
   RepairSelections(s);
   return s;
 }
 
 StoredSettings LoadSettings(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return StoredSettings{};
+  // A FIFO or a device in the file's place gives the defaults at once.
+  std::string reason;
+  std::FILE* in = OpenPlainStream(path, reason);
+  if (in == nullptr) return StoredSettings{};
   std::string text(kMaxFileBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  text.resize(std::fread(text.data(), 1, text.size(), in));
+  std::fclose(in);
   return ParseSettings(text);
 }
 
@@ -184,6 +204,10 @@ std::string FormatSettings(const StoredSettings& v) {
   ini.Set("Form", "FormY", std::to_string(v.FormY));
   ini.Set("Set", "CycleGet", v.RestartSweepAtEnd ? "1" : "0");
   ini.Set("Set", "RobustRx", v.RobustReception ? "1" : "0");
+  ini.Set("Wave", "Source", UsableName(v.SourceName) ? v.SourceName : std::string());
+  ini.Set("Wave", "Udp", v.UdpInput ? "1" : "0");
+  ini.Set("Wave", "UdpAddress", UsableUdpAddress(v.UdpAddress) ? v.UdpAddress : std::string());
+  ini.Set("Wave", "UdpRate", std::to_string(v.UdpRateHz));
   ini.Set("Schedule", "File", UsableFolder(v.ScheduleFile) ? v.ScheduleFile : std::string());
   ini.Set("Schedule", "Stations", UsableText(v.ScheduleStations) ? v.ScheduleStations : std::string());
   ini.Set("Schedule", "RigHost", UsableText(v.RigHost) ? v.RigHost : std::string());
@@ -195,9 +219,9 @@ std::string FormatSettings(const StoredSettings& v) {
 SettingsSaveResult SaveSettings(const std::string& path, const StoredSettings& values) {
   SettingsSaveResult result;
   result.Path = path;
-  auto fail = [&](int error) {
+  auto fail = [&](const std::string& reason) {
     result.Ok = false;
-    result.Reason = SystemReason(error);
+    result.Reason = reason;
     return result;
   };
 
@@ -210,39 +234,13 @@ SettingsSaveResult SaveSettings(const std::string& path, const StoredSettings& v
   }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   fs::create_directories(folder, ec);
-  if (ec) return fail(ec.value());
+  if (ec) return fail(SystemReason(ec.value()));
 
-  std::string tempName = ".";
-  tempName += target.filename().string();
-  tempName += '.';
-  tempName += std::to_string(::getpid());
-  tempName += ".tmp";
-  const fs::path temp = folder / tempName;
-  ::unlink(temp.c_str());  // a leftover of an earlier crash of this process id
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(errno);
+  FileWriter writer;
   const std::string text = FormatSettings(values);
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(error);
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return fail(error);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return fail(error);
-  }
-  // Make the rename itself survive a power cut.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (!writer.Open(target.string())) return fail(writer.Reason());
+  std::fwrite(text.data(), 1, text.size(), writer.Stream());
+  if (!writer.Commit()) return fail(writer.Reason());
   return result;
 }
 
@@ -265,6 +263,13 @@ void ApplySettings(const StoredSettings& values, ReceptionSettings& settings, st
   settings.WaveDeviceIndex = v.WaveDeviceIndex;
   settings.RestartSweepAtEnd = v.RestartSweepAtEnd;
   settings.RobustReception = v.RobustReception;
+  // UDP wins over a source name: it was chosen last when both are stored.
+  settings.Input = InputChoice{};
+  settings.Input.Kind = v.UdpInput ? InputKind::Udp : v.SourceName.empty() ? InputKind::Standard : InputKind::Source;
+  settings.Input.SourceName = v.SourceName;
+  settings.Input.UdpAddress = v.UdpAddress;
+  settings.Input.UdpRateHz = v.UdpRateHz;
+  HoldInOfferedRanges(settings);
 }
 
 StoredSettings CollectSettings(const ReceptionSettings& settings, const std::string& workFolder,
@@ -284,6 +289,10 @@ StoredSettings CollectSettings(const ReceptionSettings& settings, const std::str
   v.FormY = formY;
   v.RestartSweepAtEnd = settings.RestartSweepAtEnd;
   v.RobustReception = settings.RobustReception;
+  v.SourceName = settings.Input.Kind == InputKind::Source ? settings.Input.SourceName : std::string();
+  v.UdpInput = settings.Input.Kind == InputKind::Udp;
+  v.UdpAddress = settings.Input.UdpAddress;
+  v.UdpRateHz = settings.Input.UdpRateHz;
   return v;
 }
 

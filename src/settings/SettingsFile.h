@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The settings file: nineteen values kept between runs in a small INI file,
+// The settings file: the values kept between runs in a small INI file,
 // read once at start-up and written once at shutdown. Plain C++, callable
 // from any thread but used on the main thread; positions are screen pixels.
 
@@ -28,6 +28,10 @@ struct StoredSettings {
   std::int32_t FormY = 0;                  // [Form] FormY
   bool RestartSweepAtEnd = true;           // [Set] CycleGet
   bool RobustReception = false;            // [Set] RobustRx, 1 on; missing or anything else off
+  std::string SourceName;                  // [Wave] Source: sound-server source chosen by name, "" none
+  bool UdpInput = false;                   // [Wave] Udp: 1 receives UDP audio instead
+  std::string UdpAddress;                  // [Wave] UdpAddress: "[HOST:]PORT", "" the default port
+  std::int32_t UdpRateHz = kDefaultUdpRateHz;  // [Wave] UdpRate, 1000..384000
   // Following a schedule; read and written by the schedule window's rules.
   std::string ScheduleFile;                // [Schedule] File; "" the settings folder's schedules.xml
   std::string ScheduleStations;            // [Schedule] Stations, the chosen stations as one text
@@ -69,7 +73,7 @@ struct SettingsSaveResult {
   std::string Path;
   std::string Reason;  // why it failed, from the system
 };
-// Writes all nineteen keys to a temporary file beside `path`, then renames it
+// Writes every key to a temporary file beside `path`, then renames it
 // over `path`: a failure leaves the previous file as it was.
 SettingsSaveResult SaveSettings(const std::string& path, const StoredSettings& values);
 // The file's text as SaveSettings writes it.

@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "station/SafeFile.h"
+#include "files/FileWriter.h"
 
 namespace tarnwell {
 
@@ -39,6 +40,22 @@ bool Inside(const std::string& relative) {
   if (relative.empty() || relative.front() == '/') return false;
   for (const auto& part : std::filesystem::path(relative)) {
     if (part == "..") return false;
+  }
+  return true;
+}
+
+// The whole text under `path`, written the safe way; false with the
+// system's words in `reason`.
+bool WriteText(const std::string& path, const std::string& text, std::string& reason) {
+  FileWriter writer;
+  if (!writer.Open(path)) {
+    reason = writer.Reason();
+    return false;
+  }
+  std::fwrite(text.data(), 1, text.size(), writer.Stream());
+  if (!writer.Commit()) {
+    reason = writer.Reason();
+    return false;
   }
   return true;
 }
@@ -133,11 +150,11 @@ bool ChartPage::Write(std::string& error) const {
   }
   const std::filesystem::path folder(folder_);
   std::string reason;
-  if (!WriteTextSafely((folder / kListName).string(), list, reason)) {
+  if (!WriteText((folder / kListName).string(), list, reason)) {
     error = "The list of charts \"" + (folder / kListName).string() + "\" cannot be written (" + reason + ").";
     return false;
   }
-  if (!WriteTextSafely((folder / kPageName).string(), Html(), reason)) {
+  if (!WriteText((folder / kPageName).string(), Html(), reason)) {
     error = "The page \"" + (folder / kPageName).string() + "\" cannot be written (" + reason + ").";
     return false;
   }

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-#include "picture/WindowFont.h"
+#include "windowing/WindowFont.h"
 #include "schedule/Transmissions.h"
 #include "station/ScheduleControls.h"
 

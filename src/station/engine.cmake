@@ -2,7 +2,6 @@
 # Following a schedule, and the page of received charts.
 target_sources(tarnwell_engine PRIVATE
   src/station/ChartPage.cpp
-  src/station/SafeFile.cpp
   src/station/ScheduleControls.cpp
   src/station/ScheduleFollower.cpp
   src/station/Thumbnail.cpp

@@ -1,33 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/AutoSave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
+#include "files/FileWriter.h"
 #include "storage/DataFile.h"
 #include "storage/ExportPicture.h"
 #include "storage/PictureWriter.h"
+#include "picture/Dimensions.h"
 #include "picture/UiText.h"
 
 namespace tarnwell {
 
 namespace {
 
-constexpr int kMaxNameSuffix = 999;
-std::string SaveFailedText() { return UiText::tr("保存ができませんでした"); }
+std::string LabelFor(AutoSaveKind kind) {
+  return kind == AutoSaveKind::DataFile ? UiText::tr("受信データ保存中...") : UiText::tr("保存データ処理中...");
+}
 
-// Creates `base` + ext, or `base`-2 + ext, -3, ... when the name is taken, so
-// that two pictures finished in the same minute both stay. The file is
-// created exclusively: an existing file is never truncated.
-std::FILE* CreateUnique(const std::string& base, const char* extension, std::string& path) {
-  for (int n = 1; n <= kMaxNameSuffix; ++n) {
-    path = n == 1 ? base + extension : base + "-" + std::to_string(n) + extension;
-    if (std::FILE* f = std::fopen(path.c_str(), "wbx")) return f;
-    if (errno != EEXIST) return nullptr;
+const char* ExtensionFor(AutoSaveKind kind) {
+  switch (kind) {
+    case AutoSaveKind::DataFile: return ".orv";
+    case AutoSaveKind::Bitmap: return PictureExtension(PictureFormat::Bmp);
+    case AutoSaveKind::Jpeg: return PictureExtension(PictureFormat::Jpeg);
+    case AutoSaveKind::Png: return PictureExtension(PictureFormat::Png);
   }
-  return nullptr;
+  return "";
+}
+
+PictureFormat FormatFor(AutoSaveKind kind) {
+  return kind == AutoSaveKind::Bitmap ? PictureFormat::Bmp
+         : kind == AutoSaveKind::Jpeg ? PictureFormat::Jpeg
+                                      : PictureFormat::Png;
 }
 
 }  // namespace
@@ -42,86 +51,111 @@ std::string DateTimeName() {
   return name;
 }
 
-void AutoSavePicture(ReceiverState& s, ReceivedPicture& picture, ReceiveControls& controls, Seams& seams,
-                     const AutoSaveOptions& options) {
-  const std::string name = options.NameHook ? options.NameHook() : DateTimeName();
-  const std::string base = options.WorkFolder.empty() ? name : options.WorkFolder + "/" + name;
-
-  Messages& messages = *seams.MessagesSeam;
-  Progress& progress = *seams.ProgressSeam;
-  auto failed = [&](std::string_view text) {
-    messages.Beep();
-    messages.Error(text);
-    controls.AutoSaveFailed();
-  };
-  auto abandon = [&](std::string_view text) {
-    progress.Close();
-    s.Busy = 0;
-    failed(text);
-  };
-  const int lines = s.LineCount;
-
-  if (options.Kind == AutoSaveKind::DataFile) {
-    std::string path;
-    std::FILE* file = CreateUnique(base, ".orv", path);
-    if (file == nullptr) {
-      failed(SaveFailedText());
-      return;
+bool AutoSaver::Write(const Kept& p, const std::uint8_t* levels, int progressScale, bool late, std::string& reason) {
+  Progress& progress = *seams_.ProgressSeam;
+  std::string path;
+  if (p.Kind == AutoSaveKind::DataFile) {
+    // Two pictures of the same minute both stay: the second takes "-2".
+    FileWriter writer;
+    if (!writer.Open(p.Path, FileWriter::Naming::Unique)) {
+      reason = writer.Reason();
+      return false;
     }
-    controls.BeginAutoSave();
-    s.Busy = 1;
-    progress.Show(UiText::tr("受信データ保存中..."));
-    const PictureHeader header{lines, picture.ColourType, picture.ColourInvert};
-    const bool written = WriteDataFile(file, picture.Store, header, 50, progress) == WriteResult::Written;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-      std::remove(path.c_str());
-      abandon(SaveFailedText());
-      return;
+    const PictureHeader header{p.LineCount, p.ColourType, p.ColourInvert};
+    if (WriteDataFile(writer.Stream(), levels, header, progressScale, progress) != WriteResult::Written) {
+      reason = std::strerror(errno != 0 ? errno : EIO);
+      return false;  // the writer removes its temporary
     }
-    if (options.OnSaved) options.OnSaved(path, lines);
+    if (!writer.Commit()) {
+      reason = writer.Reason();
+      return false;
+    }
+    path = writer.Path();
   } else {
-    const PictureFormat format = options.Kind == AutoSaveKind::Bitmap ? PictureFormat::Bmp
-                                 : options.Kind == AutoSaveKind::Jpeg ? PictureFormat::Jpeg
-                                                                      : PictureFormat::Png;
-    const ExportDimensions size = ExportPictureDimensions(lines, options.AutoSaveSize, options.Turned);
+    const ExportDimensions size = ExportPictureDimensions(p.LineCount, p.Size, p.Turned);
     // A picture without a single column is not worth a file (a JPEG cannot
-    // even hold one); the store is cleared for the next picture all the same.
-    const bool empty = size.Width == 0 || size.Height == 0;
-    std::string path;
-    if (!empty) {
-      // The name is taken at once, so that a second picture of the same
-      // minute cannot get it while this one is written.
-      std::FILE* reserved = CreateUnique(base, PictureExtension(format), path);
-      if (reserved == nullptr) {
-        failed(PictureWriteErrorText(path, std::strerror(errno)));
-        return;
-      }
-      std::fclose(reserved);
+    // even hold one).
+    if (size.Width == 0 || size.Height == 0) return true;
+    const Bitmap24 bitmap =
+        BuildExportBitmap(levels, p.LineCount, p.Size, p.Turned, p.ColourType, p.ColourInvert, progressScale, progress);
+    progress.SetText(UiText::tr("保存中..."));
+    progress.LetEventsThrough();
+    const PictureWriteResult result = WritePictureFile(bitmap, FormatFor(p.Kind), p.Path, FileWriter::Naming::Unique);
+    if (!result.Written) {
+      reason = result.Reason;
+      return false;
     }
-    controls.BeginAutoSave();
-    s.Busy = 1;
-    progress.Show(UiText::tr("保存データ処理中..."));
-    if (!empty) {
-      const Bitmap24 bitmap = BuildExportBitmap(picture.Store.Row(0), lines, options.AutoSaveSize, options.Turned,
-                                                picture.ColourType, picture.ColourInvert, 50, progress);
-      progress.SetText(UiText::tr("保存中..."));
-      progress.LetEventsThrough();
-      const PictureWriteResult result = WritePictureFile(bitmap, format, path);
-      if (!result.Written) {
-        std::remove(path.c_str());
-        abandon(PictureWriteErrorText(path, result.Reason));
-        return;
-      }
-      if (options.OnSaved) options.OnSaved(path, lines);
-    }
+    path = result.Path;
+  }
+  if (options_.OnSaved) options_.OnSaved(SavedPicture{path, p.LineCount, late, levels, p.ColourType, p.ColourInvert});
+  return true;
+}
+
+bool AutoSaver::WriteWaiting() {
+  while (!waiting_.empty()) {
+    const Kept& p = waiting_.front();
+    seams_.ProgressSeam->SetText(LabelFor(p.Kind));
+    // A picture that still cannot be written waits on, with those after it;
+    // its trouble was told when it first failed.
+    std::string reason;
+    if (!Write(p, p.Levels.data(), 50, true, reason)) return false;
+    waiting_.pop_front();
+  }
+  return true;
+}
+
+void AutoSaver::Keep(Kept picture, const std::string& reason) {
+  if (waiting_.size() >= kMaxWaiting) {
+    const std::string dropped = waiting_.front().Path;
+    waiting_.pop_front();
+    if (options_.OnTrouble)
+      options_.OnTrouble(SaveTrouble{dropped, "too many pictures waiting", static_cast<int>(waiting_.size()), true});
+  }
+  const std::string path = picture.Path;
+  waiting_.push_back(std::move(picture));
+  if (options_.OnTrouble) options_.OnTrouble(SaveTrouble{path, reason, static_cast<int>(waiting_.size()), false});
+}
+
+void AutoSaver::Save() {
+  const std::string name = options_.NameHook ? options_.NameHook() : DateTimeName();
+  Kept current;
+  current.LineCount = s_.LineCount;
+  current.ColourType = picture_.ColourType;
+  current.ColourInvert = picture_.ColourInvert;
+  current.Kind = options_.Kind;
+  current.Size = options_.AutoSaveSize;
+  current.Turned = options_.Turned;
+  current.Path = (options_.WorkFolder.empty() ? name : options_.WorkFolder + "/" + name) + ExtensionFor(options_.Kind);
+
+  std::optional<OperationScope> operation = controls_.BeginOperation(LockKind::KeepAutomatic, LabelFor(current.Kind));
+  if (!operation) return;
+  Progress& progress = *seams_.ProgressSeam;
+  // Older pictures first, so that the files keep the order of reception.
+  if (!waiting_.empty()) {
+    WriteWaiting();
+    progress.SetText(LabelFor(current.Kind));
+  }
+  std::string reason;
+  if (!Write(current, picture_.Store.Row(0), 50, false, reason)) {
+    // The lines the picture is made of (a picture includes the line at
+    // LineCount) wait for a folder that can take them.
+    const std::size_t rows = std::min(current.LineCount + 1, kStoreRows);
+    const std::uint8_t* first = picture_.Store.Row(0);
+    current.Levels.assign(first, first + rows * kStoreColumns);
+    Keep(std::move(current), reason);
   }
 
   progress.SetText(UiText::tr("データ初期化中..."));
-  picture.Clear(false, 50);
-  progress.Close();
-  s.Busy = 0;
-  controls.EndAutoSave();
+  picture_.Clear(false, 50);
+  operation->OfferAutoSave();
+}
+
+bool AutoSaver::RetryWaiting() {
+  if (waiting_.empty()) return true;
+  std::optional<OperationScope> operation =
+      controls_.BeginOperation(LockKind::KeepAutomatic, LabelFor(waiting_.front().Kind));
+  if (!operation) return false;
+  return WriteWaiting();
 }
 
 }  // namespace tarnwell

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "picture/WindowFont.h"
+#include "windowing/WindowFont.h"
 #include "storage/FolderListWidgets.h"
 
 namespace tarnwell {

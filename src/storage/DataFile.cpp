@@ -37,7 +37,7 @@ void StepEvery114(Progress& progress, int scale, int index) {
 
 }  // namespace
 
-WriteResult WriteDataFile(std::FILE* file, const LineStore& store, const PictureHeader& header,
+WriteResult WriteDataFile(std::FILE* file, const std::uint8_t* plane, const PictureHeader& header,
                           int progressScale, Progress& progress) {
   const int count = header.LineCount;
   // The store has no rows beyond 2280; a count outside it cannot be written honestly.
@@ -53,7 +53,8 @@ WriteResult WriteDataFile(std::FILE* file, const LineStore& store, const Picture
 
   for (int r = 0; r < count; ++r) {
     StepEvery114(progress, progressScale, r);
-    if (!WriteAll(file, store.Row(r), kStoreColumns)) return WriteResult::WriteFailed;
+    if (!WriteAll(file, plane + static_cast<std::size_t>(r) * kStoreColumns, kStoreColumns))
+      return WriteResult::WriteFailed;
     progress.LetEventsThrough();
   }
   // A full disk often shows only when the stream buffer goes out.

@@ -28,10 +28,17 @@ enum class ReadResult {
   ReadFailed  // the system refused to read
 };
 
-// Writes header and lines 0..LineCount-1. `progressScale` is 100 for a save
-// by the operator and 50 for auto save; the bar moves every 114 lines.
-WriteResult WriteDataFile(std::FILE* file, const LineStore& store, const PictureHeader& header,
+// Writes header and lines 0..LineCount-1 of `plane` (kStoreRows rows of
+// kStoreColumns levels: the store, or the work plane while the store holds a
+// turned view). `progressScale` is 100 for a save by the operator and 50 for
+// auto save; the bar moves every 114 lines.
+WriteResult WriteDataFile(std::FILE* file, const std::uint8_t* plane, const PictureHeader& header,
                           int progressScale, Progress& progress);
+// The same from the store's lines.
+inline WriteResult WriteDataFile(std::FILE* file, const LineStore& store, const PictureHeader& header,
+                                 int progressScale, Progress& progress) {
+  return WriteDataFile(file, store.Row(0), header, progressScale, progress);
+}
 
 // Reads a whole file. On anything but Loaded the store and header are left
 // exactly as they were. On Loaded the store holds the file's lines (rows past

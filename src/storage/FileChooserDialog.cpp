@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "picture/WindowFont.h"
+#include "windowing/WindowFont.h"
 #include "storage/FolderListWidgets.h"
 
 namespace tarnwell {

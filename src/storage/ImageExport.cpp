@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/ImageExport.h"
 
+#include <memory>
+#include <optional>
+
 #include "picture/Dimensions.h"
 #include "storage/ExportPicture.h"
 #include "picture/UiText.h"
@@ -28,11 +31,15 @@ void Report(Seams& seams, const std::string& text) {
 }  // namespace
 
 ExportLock ExportLockOf(ReceiveControls& controls) {
-  return {[&controls] { controls.Lock(LockKind::ReleaseAutomatic, UiText::tr("保存データ処理中...")); },
-          [&controls] { controls.Unlock(UnlockKind::AutoSaveDisabled); }};
+  auto operation = std::make_shared<std::optional<OperationScope>>();
+  return {[&controls, operation] {
+            *operation = controls.BeginOperation(LockKind::ReleaseAutomatic);
+            return operation->has_value();
+          },
+          [operation] { operation->reset(); }};
 }
 
-ExportResult ExportPicture(ReceiverState& s, ReceivedPicture& picture, const ExportChoice& choice,
+ExportResult ExportPicture(const ReceiverState& s, const ReceivedPicture& picture, const ExportChoice& choice,
                            const ExportDestination& destination, Seams& seams, const ExportLock& lock) {
   std::string errorText;
   if (choice.ExportSize == 0) {
@@ -42,15 +49,16 @@ ExportResult ExportPicture(ReceiverState& s, ReceivedPicture& picture, const Exp
     return ExportResult::WriteFailed;
   }
 
-  if (lock.Lock) lock.Lock();
-  s.Busy = 1;
-  if (s.LineCount == 0) s.LineCount = kStoreRows - 1;
+  if (lock.Lock && !lock.Lock()) return ExportResult::Refused;
+  // A count of 0 (a store from an older data file) means every line; the
+  // count itself is the sweep's and stays as it is.
+  const int lineCount = s.LineCount == 0 ? kStoreRows - 1 : static_cast<int>(s.LineCount);
   Progress& progress = *seams.ProgressSeam;
   progress.Show(UiText::tr("保存データ処理中..."));
 
   ExportResult result = ExportResult::Exported;
   {
-    const Bitmap24 bitmap = BuildExportBitmap(ReceivedLevels(picture), s.LineCount, choice.ExportSize,
+    const Bitmap24 bitmap = BuildExportBitmap(ReceivedLevels(picture), lineCount, choice.ExportSize,
                                               choice.ExportVertical, picture.ColourType, picture.ColourInvert, 100,
                                               progress);
     progress.LetEventsThrough();
@@ -67,7 +75,6 @@ ExportResult ExportPicture(ReceiverState& s, ReceivedPicture& picture, const Exp
 
   progress.Close();
   if (lock.Unlock) lock.Unlock();
-  s.Busy = 0;
   if (result != ExportResult::Exported) Report(seams, errorText);
   return result;
 }

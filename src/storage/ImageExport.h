@@ -65,25 +65,25 @@ struct ExportDestination {
 };
 
 // The main window's lock around a sized export, as for a data save: command
-// buttons off, automatic control and saving released; and its undoing.
+// buttons off, automatic control and saving released; and its undoing. Lock
+// answers false when the export may not run now.
 struct ExportLock {
-  std::function<void()> Lock;
+  std::function<bool()> Lock;
   std::function<void()> Unlock;
 };
 
-// The receive controls' lock as a data save uses it; auto save stays
-// disabled afterwards.
+// An operation of the receive controls, as a data save runs.
 ExportLock ExportLockOf(ReceiveControls& controls);
 
-enum class ExportResult { Exported, NoColumns, WriteFailed };
+enum class ExportResult { Exported, NoColumns, WriteFailed, Refused };
 
 // Exports by `choice` (already accepted) to `destination`. The display image
 // goes out as shown, without lock or progress. A sized picture is built under
 // the lock and the progress window from the lines as received (the work
-// plane while upright is shown); a LineCount of 0 means the whole store and
-// stays 2279 afterwards. Failures are told through the message seam after
-// the window is unlocked.
-ExportResult ExportPicture(ReceiverState& state, ReceivedPicture& picture, const ExportChoice& choice,
+// plane while upright is shown); a LineCount of 0 means the whole store.
+// Nothing of the picture or its counters changes. Failures are told through
+// the message seam after the window is unlocked.
+ExportResult ExportPicture(const ReceiverState& state, const ReceivedPicture& picture, const ExportChoice& choice,
                            const ExportDestination& destination, Seams& seams, const ExportLock& lock);
 
 // The text shown when the lines received so far do not fill one column.

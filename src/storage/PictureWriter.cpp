@@ -2,13 +2,9 @@
 #include "storage/PictureWriter.h"
 #include "picture/UiText.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
-#include <filesystem>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -106,34 +102,6 @@ bool CompressPng(std::FILE* file, const Bitmap24& bitmap, PngError& error) {
   return true;
 }
 
-// Creates a fresh temporary file beside `path`; "" when none can be made.
-std::string CreateTemporary(const std::string& path, std::FILE*& file, int& error) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.parent_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name(1, '.');
-    name += target.filename().string();
-    name += ".part" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const std::string temporary = folder.empty() ? name : (folder / name).string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = errno;
-      if (error == EEXIST) continue;
-      return "";
-    }
-    file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-      error = errno;
-      ::close(fd);
-      std::remove(temporary.c_str());
-      return "";
-    }
-    return temporary;
-  }
-  error = EEXIST;
-  return "";
-}
-
 }  // namespace
 
 bool WriteBmp(std::FILE* file, const Bitmap24& bitmap, std::string& reason) {
@@ -180,42 +148,30 @@ bool WritePng(std::FILE* file, const Bitmap24& bitmap, std::string& reason) {
   return false;
 }
 
-PictureWriteResult WritePictureFile(const Bitmap24& bitmap, PictureFormat format, const std::string& path) {
+PictureWriteResult WritePictureFile(const Bitmap24& bitmap, PictureFormat format, const std::string& path,
+                                    FileWriter::Naming naming) {
   PictureWriteResult result;
-  std::FILE* file = nullptr;
-  int error = 0;
-  const std::string temporary = CreateTemporary(path, file, error);
-  if (temporary.empty()) {
-    result.Reason = SystemReason(error);
+  FileWriter writer;
+  if (!writer.Open(path, naming)) {
+    result.Reason = writer.Reason();
     return result;
   }
-
-  errno = 0;
   bool written = false;
   switch (format) {
-    case PictureFormat::Bmp: written = WriteBmp(file, bitmap, result.Reason); break;
-    case PictureFormat::Jpeg: written = WriteJpeg(file, bitmap, kJpegQuality, result.Reason); break;
-    case PictureFormat::Png: written = WritePng(file, bitmap, result.Reason); break;
-  }
-  // A full disk often shows only when the last buffer goes out.
-  if (written && std::fflush(file) != 0) {
-    written = false;
-    result.Reason = SystemReason(errno);
-  }
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    result.Reason = SystemReason(errno);
-  }
-  if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    written = false;
-    result.Reason = SystemReason(errno);
+    case PictureFormat::Bmp: written = WriteBmp(writer.Stream(), bitmap, result.Reason); break;
+    case PictureFormat::Jpeg: written = WriteJpeg(writer.Stream(), bitmap, kJpegQuality, result.Reason); break;
+    case PictureFormat::Png: written = WritePng(writer.Stream(), bitmap, result.Reason); break;
   }
   if (!written) {
-    std::remove(temporary.c_str());
     if (result.Reason.empty()) result.Reason = "write error";
+    return result;  // the writer removes its temporary
+  }
+  if (!writer.Commit()) {
+    result.Reason = writer.Reason();
     return result;
   }
   result.Written = true;
+  result.Path = writer.Path();
   return result;
 }
 

@@ -2,6 +2,8 @@
 #include "storage/Printing.h"
 
 #include <array>
+#include <memory>
+#include <optional>
 
 #include "picture/Dimensions.h"
 #include "picture/Palette.h"
@@ -15,8 +17,14 @@ constexpr int kStepLines = 114;
 }  // namespace
 
 PrintLock PrintLockOf(ReceiveControls& controls) {
-  return PrintLock{[&controls] { controls.Lock(LockKind::KeepAutomatic, PrintPreparingText()); },
-                   [&controls] { controls.Unlock(UnlockKind::AutoSaveDisabled); }};
+  auto operation = std::make_shared<std::optional<OperationScope>>();
+  return PrintLock{[&controls, operation] {
+                     // The print dialog let capture passes run: reception may have begun.
+                     if (!controls.MayRun(Button::Button7)) return false;
+                     *operation = controls.BeginOperation(LockKind::KeepAutomatic);
+                     return operation->has_value();
+                   },
+                   [operation] { operation->reset(); }};
 }
 
 void BuildPrintPicture(const std::uint8_t* plane, std::int32_t colourType, bool colourInvert,
@@ -37,21 +45,24 @@ void BuildPrintPicture(const std::uint8_t* plane, std::int32_t colourType, bool 
 bool PrintReceivedPicture(const ReceivedPicture& picture, Printer& printer, Seams& seams,
                           const PrintLock& lock) {
   if (!printer.ChoosePrinter()) return false;
-  if (lock.Lock) lock.Lock();
-
   Messages& messages = *seams.MessagesSeam;
-  auto unlock = [&] {
-    if (lock.Unlock) lock.Unlock();
-  };
   auto report = [&](std::string text) {
     if (text.empty()) text = PrintFailedText();
     messages.Beep();
     messages.Error(text);
   };
+  if (lock.Lock && !lock.Lock()) {
+    report(NotWhileReceivingText());
+    return false;
+  }
+  auto unlock = [&] {
+    if (lock.Unlock) lock.Unlock();
+  };
 
   if (!printer.BeginDocument()) {
-    report(printer.ErrorText());
+    const std::string reason = printer.ErrorText();
     unlock();
+    report(reason);
     return false;
   }
 
@@ -72,9 +83,11 @@ bool PrintReceivedPicture(const ReceivedPicture& picture, Printer& printer, Seam
   progress.Close();
   const bool ended = printer.EndDocument();
 
-  if (!drawn) report(drawError);
-  else if (!ended) report(printer.ErrorText());
+  const std::string endError = ended ? std::string() : printer.ErrorText();
+  // No box may wait for a click while capture waits for the operation.
   unlock();
+  if (!drawn) report(drawError);
+  else if (!ended) report(endError);
   return drawn && ended;
 }
 

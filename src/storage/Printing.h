@@ -38,15 +38,17 @@ class Printer {
 
 // The lock of the buttons around printing. Unlike the other long operations
 // it leaves Button3 and SpeedButton3 pressed and their flags as they are.
-// Lock disables the buttons and sets Busy; Unlock enables them again (not
-// SpeedButton3) and clears Busy. Bound by whoever composes the receiver.
+// Lock disables the buttons and sets Busy, or answers false when printing may
+// not run now (reception began while the print dialog was open); Unlock
+// gives the buttons back and clears Busy. Bound by whoever composes the
+// receiver.
 struct PrintLock {
-  std::function<void()> Lock;
+  std::function<bool()> Lock;
   std::function<void()> Unlock;
 };
 
-// The print variant of the receive controls' window lock: automatic control
-// and saving stay as they are, auto save stays disabled afterwards.
+// An operation of the receive controls that keeps automatic control and
+// saving as they are.
 PrintLock PrintLockOf(ReceiveControls& controls);
 
 inline std::string PrintPreparingText() { return UiText::tr("印刷用データを処理中..."); }
@@ -63,8 +65,8 @@ void BuildPrintPicture(const std::uint8_t* plane, std::int32_t colourType, bool 
 // The print button: dialog, lock, document begun, picture painted and drawn,
 // document ended, unlock. The document is ended whenever it was begun and the
 // picture is freed in every case; a failure is reported with the printing
-// system's text after the progress window has closed. Returns true when the
-// job went out, false when cancelled or failed.
+// system's text after the window is unlocked. Returns true when the job went
+// out, false when cancelled, refused or failed.
 bool PrintReceivedPicture(const ReceivedPicture& picture, Printer& printer, Seams& seams,
                           const PrintLock& lock);
 

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/StorageControls.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
+#include "files/FileWriter.h"
+#include "files/PlainFile.h"
 #include "storage/DataFile.h"
+#include "storage/ExportPicture.h"
 #include "picture/UiText.h"
 
 namespace tarnwell {
@@ -26,24 +23,6 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// A new file beside `path` that only becomes `path` when renamed over it, so
-// a failed write never truncates the file it was meant to replace.
-FilePtr CreateBeside(const std::string& path, std::string& tempPath) {
-  tempPath = path + ".tmp-XXXXXX";
-  const int fd = mkstemp(tempPath.data());
-  if (fd < 0) return nullptr;
-  // mkstemp makes the file private; a saved picture gets the usual mode.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  std::FILE* f = fdopen(fd, "wb");
-  if (f == nullptr) {
-    close(fd);
-    unlink(tempPath.c_str());
-  }
-  return FilePtr(f);
-}
-
 }  // namespace
 
 void StorageControls::Fail(std::string_view message) {
@@ -51,15 +30,22 @@ void StorageControls::Fail(std::string_view message) {
   seams_.MessagesSeam->Error(message);
 }
 
+bool StorageControls::StillAllowed(Button button) {
+  if (controls_.MayRun(button)) return true;
+  Fail(NotWhileReceivingText());
+  return false;
+}
+
 void StorageControls::Button5Click() {
-  if (controls_.Busy() || !ChooseFile) return;
+  if (!controls_.MayRun(Button::Button5) || !ChooseFile) return;
   const std::optional<ChosenFile> chosen = ChooseFile(true, true);
-  if (!chosen) return;
+  // The chooser let capture passes run: reception may have begun meanwhile.
+  if (!chosen || !StillAllowed(Button::Button5)) return;
   SaveFile(chosen->Path);
 }
 
 void StorageControls::Button6Click() {
-  if (controls_.Busy() || !ChooseExport) return;
+  if (!controls_.MayRun(Button::Button6) || !ChooseExport) return;
   if (!ChooseExport(picture_.UprightView)) return;
   ExportDestination destination;
   if (ExportFields.ExportToClipboard) {
@@ -72,46 +58,53 @@ void StorageControls::Button6Click() {
     destination.Path = chosen->Path;
     destination.Format = chosen->FilterIndex == 0 ? PictureFormat::Bmp : PictureFormat::Jpeg;
   }
+  if (!StillAllowed(Button::Button6)) return;
   ExportPicture(s_, picture_, ExportFields, destination, seams_, ExportLockOf(controls_));
 }
 
 void StorageControls::Button7Click() {
-  if (controls_.Busy() || PrinterSeam == nullptr) return;
+  if (!controls_.MayRun(Button::Button7) || PrinterSeam == nullptr) return;
   PrintReceivedPicture(picture_, *PrinterSeam, seams_, PrintLockOf(controls_));
 }
 
 bool StorageControls::SaveFile(const std::string& path) {
-  std::string tempPath;
-  FilePtr file = CreateBeside(path, tempPath);
-  if (!file) {
+  if (controls_.Busy()) return false;
+  FileWriter writer;
+  if (!writer.Open(path)) {
     Fail(CannotSaveText());
     return false;
   }
 
-  controls_.Lock(LockKind::ReleaseAutomatic, UiText::tr("受信データ保存中..."));
-  const PictureHeader header{s_.LineCount, picture_.ColourType, picture_.ColourInvert};
-  bool saved = WriteDataFile(file.get(), picture_.Store, header, 100, *seams_.ProgressSeam) == WriteResult::Written;
-  saved = std::fflush(file.get()) == 0 && saved;
-  saved = fsync(fileno(file.get())) == 0 && saved;
-  saved = std::fclose(file.release()) == 0 && saved;
-  saved = saved && std::rename(tempPath.c_str(), path.c_str()) == 0;
-  if (!saved) unlink(tempPath.c_str());
-  controls_.Unlock(UnlockKind::AutoSaveDisabled);
+  bool saved = false;
+  {
+    const std::optional<OperationScope> operation =
+        controls_.BeginOperation(LockKind::ReleaseAutomatic, UiText::tr("受信データ保存中..."));
+    const PictureHeader header{s_.LineCount, picture_.ColourType, picture_.ColourInvert};
+    // The lines as received: while the view is turned the store holds only
+    // the turned band, and the received lines wait in the work plane.
+    saved = WriteDataFile(writer.Stream(), ReceivedLevels(picture_), header, 100, *seams_.ProgressSeam) ==
+                WriteResult::Written &&
+            writer.Commit();
+    writer.Abandon();
+  }
+  // Told once the window is unlocked and capture has caught up.
   if (!saved) Fail(CannotSaveText());
   return saved;
 }
 
 void StorageControls::Button4Click() {
-  if (controls_.Busy() || !ChooseFile) return;
+  if (!controls_.MayRun(Button::Button4) || !ChooseFile) return;
   const std::optional<ChosenFile> chosen = ChooseFile(false, true);
-  if (!chosen) return;
+  if (!chosen || !StillAllowed(Button::Button4)) return;
   LoadFile(chosen->Path);
 }
 
 bool StorageControls::LoadFile(const std::string& path) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  struct stat info {};
-  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (controls_.Busy()) return false;
+  // A FIFO or a device named by mistake is refused without waiting on it.
+  std::string reason;
+  FilePtr file(OpenPlainStream(path, reason));
+  if (!file) {
     Fail(CannotLoadText());
     return false;
   }
@@ -127,33 +120,35 @@ bool StorageControls::LoadFile(const std::string& path) {
   }
   std::rewind(file.get());
 
-  controls_.Lock(LockKind::ReleaseAutomatic, UiText::tr("受信データ読込中..."));
-  // The reader leaves the store untouched unless the whole file was read.
-  PictureHeader header;
-  const ReadResult result = ReadDataFile(file.get(), picture_.Store, header, *seams_.ProgressSeam);
-  file.reset();
+  ReadResult result = ReadResult::Loaded;
+  {
+    std::optional<OperationScope> operation =
+        controls_.BeginOperation(LockKind::ReleaseAutomatic, UiText::tr("受信データ読込中..."));
+    // The reader leaves the store untouched unless the whole file was read.
+    PictureHeader header;
+    result = ReadDataFile(file.get(), picture_.Store, header, *seams_.ProgressSeam);
+    file.reset();
+    if (result == ReadResult::Loaded) {
+      picture_.ColourType = header.ColourType;
+      picture_.ColourInvert = header.ColourInvert;
+      picture_.TakeOverLines(header.LineCount);
+
+      seams_.ProgressSeam->SetText(UiText::tr("画像縮小処理中..."));
+      picture_.ZoomLevel = 0;
+      picture_.ViewOriginX = 0;
+      picture_.ViewOriginY = 0;
+      if (RedrawWholePicture) RedrawWholePicture();
+      picture_.Show();
+      controls_.ResetUprightView();
+      // A loaded picture is worth saving automatically at the end of a sweep.
+      operation->OfferAutoSave();
+    }
+  }
   if (result != ReadResult::Loaded) {
-    // Nothing was taken over: the previous picture and its buttons stay.
-    controls_.Unlock(UnlockKind::AutoSaveDisabled);
+    // Nothing was taken over: the previous picture stays.
     Fail(result == ReadResult::Foreign ? ForeignText() : CannotLoadText());
     return false;
   }
-
-  picture_.ColourType = header.ColourType;
-  picture_.ColourInvert = header.ColourInvert;
-  s_.LineCount = header.LineCount;
-  s_.SweepColumn = header.LineCount / 3;
-  s_.LinesInColumn = header.LineCount % 3;
-
-  seams_.ProgressSeam->SetText(UiText::tr("画像縮小処理中..."));
-  picture_.ZoomLevel = 0;
-  picture_.ViewOriginX = 0;
-  picture_.ViewOriginY = 0;
-  if (RedrawWholePicture) RedrawWholePicture();
-  picture_.Show();
-  s_.PictureLoaded = 1;
-  controls_.ResetUprightView();
-  controls_.Unlock(UnlockKind::AutoSaveEnabled);
   return true;
 }
 

@@ -3,10 +3,11 @@
 // The storage buttons as engine logic: "データ保存" writes the line store
 // to a file the operator chooses, "データ読込" replaces the picture with a
 // file's contents and redraws it, "画像保存" exports a picture to a file or
-// the clipboard, "印刷" prints it. Long operations run under the window lock
-// of the receive controls. A file that cannot be written or read changes nothing
-// on screen or in the store, and never leaves a partial file behind.
-// Main thread only.
+// the clipboard, "印刷" prints it. Long operations run as operations of the
+// receive controls; a button runs only while the receive controls allow it,
+// and again only if they still do once its dialogs have closed. A file that
+// cannot be written or read changes nothing on screen or in the store, and
+// never leaves a partial file behind. Main thread only.
 
 #include <functional>
 #include <optional>
@@ -66,6 +67,8 @@ class StorageControls {
 
  private:
   void Fail(std::string_view message);
+  // Whether `button`'s command may still run after its dialogs; told when not.
+  bool StillAllowed(Button button);
 
   ReceiverState& s_;
   ReceivedPicture& picture_;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "picture/BitmapView.h"
+#include "windowing/BitmapView.h"
 #include "views/ColourChoice.h"
 
 namespace tarnwell {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "picture/BitmapView.h"
+#include "windowing/BitmapView.h"
 #include "views/ViewControls.h"
 
 namespace tarnwell {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "reception/LineAssembler.h"
 #include "views/PictureTurns.h"
@@ -31,13 +33,7 @@ int Trunc(double value) { return static_cast<int>(value); }
 }  // namespace
 
 ViewControls::ViewControls(ReceiverState& state, ReceivedPicture& picture, ReceiveControls& controls, Seams& seams)
-    : Colour(picture), s_(state), picture_(picture), controls_(controls), seams_(seams) {
-  Lock.Lock = [this](std::string_view label) { return controls_.Lock(LockKind::ReleaseAutomatic, label); };
-  Lock.Unlock = [this](bool keepAutoSave) {
-    if (keepAutoSave) controls_.RestoreAutoSave();
-    controls_.Unlock(UnlockKind::AutoSaveDisabled);
-  };
-}
+    : Colour(picture), s_(state), picture_(picture), controls_(controls), seams_(seams) {}
 
 void ViewControls::Image1MouseDown(MouseButton, int x, int y) {
   PressX = x;
@@ -95,17 +91,14 @@ void ViewControls::Image1MouseUp(MouseButton button, int x, int y) {
     return;
   }
 
-  s.Busy = 1;
-  bool redraw = true;
+  // Nothing below lets events through until the redraw, which runs as an
+  // operation of its own.
+  std::string label;
   const int dx = PressX - x;
   const int dy = PressY - y;
 
   if (std::abs(dx) >= kDragPixels || std::abs(dy) >= kDragPixels) {
-    if (button != MouseButton::Left || (p.ZoomLevel == 0 && !p.UprightView)) {
-      s.Busy = 0;
-      progress().Close();
-      return;
-    }
+    if (button != MouseButton::Left || (p.ZoomLevel == 0 && !p.UprightView)) return;
     if (p.ZoomLevel == 0) {
       DragUpright(dy);
     } else if (p.ZoomLevel == 1) {
@@ -116,12 +109,10 @@ void ViewControls::Image1MouseUp(MouseButton button, int x, int y) {
       if (p.UprightView) DragUpright(dy);
     }
     if (p.UprightView) BuildUpright(p.Store, p.UprightOffset);
-    progress().Show(UiText::tr("画像移動処理中..."));
+    label = UiText::tr("画像移動処理中...");
   } else if (button == MouseButton::Left) {
-    if (++p.ZoomLevel > 2) {
-      p.ZoomLevel = 2;
-      redraw = false;
-    }
+    const bool atMost = p.ZoomLevel >= 2;
+    p.ZoomLevel = std::min(p.ZoomLevel + 1, 2);
     if (p.ZoomLevel == 1) {
       ZoomCentreX = std::clamp(x, 253, 506);
       ZoomCentreY = std::clamp(y, 166, 333);
@@ -132,31 +123,29 @@ void ViewControls::Image1MouseUp(MouseButton button, int x, int y) {
       p.ViewOriginX = ClampOrigin(2 * x + 3 * ZoomCentreX - 1140, kLevel2MaxOriginX);
       p.ViewOriginY = ClampOrigin(2 * y + 3 * ZoomCentreY - 750, kLevel2MaxOriginY);
     }
-    if (redraw) progress().Show(UiText::tr("画像拡大処理中..."));
+    // Already at the closest view: the origin moved, the next redraw shows it.
+    if (atMost) return;
+    label = UiText::tr("画像拡大処理中...");
   } else if (button == MouseButton::Right) {
-    if (--p.ZoomLevel < 0) {
-      p.ZoomLevel = 0;
-      s.Busy = 0;
-      redraw = false;
-    }
+    if (p.ZoomLevel == 0) return;
+    --p.ZoomLevel;
     if (p.ZoomLevel == 1) {
       p.ViewOriginX = ClampOrigin(Trunc(ZoomCentreX * 1.5) - 380, kLevel1MaxOriginX);
       p.ViewOriginY = ClampOrigin(Trunc(ZoomCentreY * 1.5) - 250, kLevel1MaxOriginY);
     }
-    if (redraw) progress().Show(UiText::tr("画像縮小処理中..."));
+    label = UiText::tr("画像縮小処理中...");
   }
   // The middle button redraws the view as it is, without the progress window.
 
-  if (redraw) {
-    const bool enlarged = p.ZoomLevel > 0;
-    controls_.BeginZoomRedraw(enlarged);
-    RedrawView(p, progress());
-    controls_.EndZoomRedraw(enlarged);
-    KeepUprightLocks();
-    p.Show();
-    progress().Close();
-  }
-  s.Busy = 0;
+  // An enlarged view cannot start reception: automatic operation is released.
+  const bool enlarged = p.ZoomLevel > 0;
+  std::optional<OperationScope> operation =
+      controls_.BeginOperation(enlarged ? LockKind::ReleaseAutomatic : LockKind::KeepAutomatic, label);
+  if (!operation) return;
+  RedrawView(p, progress());
+  p.Show();
+  // Back at the whole picture, reception and automatic saving are offered again.
+  if (!enlarged) operation->OfferAutoSave();
 }
 
 void ViewControls::ShowBlack() {
@@ -164,47 +153,49 @@ void ViewControls::ShowBlack() {
   picture_.Show();
 }
 
-void ViewControls::RedrawLocked(std::string_view label) {
-  const bool autoSaveArmed = Lock.Lock(label);
+void ViewControls::RedrawLocked(std::string_view label, const std::function<void()>& change, bool offerAutoSave) {
+  std::optional<OperationScope> operation = controls_.BeginOperation(LockKind::ReleaseAutomatic, label);
+  if (!operation) return;
+  if (change) change();
   RedrawView(picture_, progress());
   picture_.Show();
-  Lock.Unlock(autoSaveArmed && picture_.ZoomLevel == 0);
-  KeepUprightLocks();
-}
-
-void ViewControls::KeepUprightLocks() {
-  // While upright the store holds only the turned band and the received lines
-  // wait in the work plane: a sweep or a flip now would be lost or would lose
-  // lines when the view is turned back, so their buttons stay locked.
-  if (picture_.UprightView) controls_.UprightViewChanged(true);
+  if (operation->AutoSaveWasArmed() && picture_.ZoomLevel == 0) operation->PutAutoSaveBack();
+  if (offerAutoSave) operation->OfferAutoSave();
 }
 
 void ViewControls::Button8Click() {
-  if (s_.Busy) return;
-  ReceivedPicture& p = picture_;
-  const bool wasUpright = p.UprightView;
-  if (wasUpright) {
-    CopyWorkPlaneToStore(p.Store);
-  } else {
-    CopyStoreToWorkPlane(p.Store);
-    BuildUpright(p.Store, 0);
-  }
+  if (!controls_.MayRun(Button::Button8)) return;
+  // Nothing received or loaded: nothing to turn. The lines of a first column
+  // still being gathered stay where they are.
   if (NothingShown()) {
     ShowBlack();
     return;
   }
-  RedrawLocked(UiText::tr("処理中..."));
-  p.UprightView = !wasUpright;
-  p.UprightOffset = 0;
-  controls_.UprightViewChanged(p.UprightView);
+  ReceivedPicture& p = picture_;
+  const bool turningBack = p.UprightView;
+  RedrawLocked(
+      UiText::tr("処理中..."),
+      [&p] {
+        if (p.UprightView) {
+          CopyWorkPlaneToStore(p.Store);
+        } else {
+          CopyStoreToWorkPlane(p.Store);
+          BuildUpright(p.Store, 0);
+        }
+        p.UprightView = !p.UprightView;
+        p.UprightOffset = 0;
+      },
+      // Back at the lines as received, reception and its saving are offered again.
+      turningBack);
 }
 
 void ViewControls::Button10Click() {
-  if (s_.Busy) return;
+  if (!controls_.MayRun(Button::Button10)) return;
   Colour.Accepted = false;
   if (ShowColourDialog) ShowColourDialog();
-  // Under automatic control the new colours wait for the next drawing.
-  if (!Colour.Accepted || s_.AutoControlArmed) return;
+  // Under automatic control, or once reception began while the dialog was
+  // open, the new colours wait for the next drawing.
+  if (!Colour.Accepted || s_.AutoControlArmed || !controls_.MayRun(Button::Button10)) return;
   if (NothingShown()) {
     ShowBlack();
     return;
@@ -213,15 +204,16 @@ void ViewControls::Button10Click() {
 }
 
 void ViewControls::Button11Click() {
-  if (s_.Busy) return;
-  // A store from an older data file holds every line with no count.
-  const int n = s_.LineCount == 0 ? kStoreRows : s_.LineCount;
-  FlipLines(picture_.Store, n);
+  // While turned, the store holds only a band of the picture: a flip of it
+  // would replace the received lines waiting in the work plane.
+  if (!controls_.MayRun(Button::Button11) || picture_.UprightView) return;
   if (NothingShown()) {
     ShowBlack();
     return;
   }
-  RedrawLocked(UiText::tr("XY反転処理中..."));
+  // A store from an older data file holds every line with no count.
+  const int n = s_.LineCount == 0 ? kStoreRows : s_.LineCount;
+  RedrawLocked(UiText::tr("XY反転処理中..."), [this, n] { FlipLines(picture_.Store, n); });
 }
 
 }  // namespace tarnwell

@@ -6,7 +6,9 @@
 // the zoom centre and the press position; the zoom level, origins, upright
 // state and colours live in the picture. Positions are display pixels of the
 // 760 x 500 view (a release outside the image gives values outside it).
-// Button states change only through ReceiveControls. Main thread only.
+// Button states change only through ReceiveControls, and every redraw runs
+// as one of its operations. A view button with nothing to show changes
+// nothing. Main thread only.
 
 #include <functional>
 #include <string_view>
@@ -20,18 +22,6 @@
 namespace tarnwell {
 
 enum class MouseButton { Left, Right, Middle };
-
-// The lock around a long picture operation. Lock disables the picture and
-// reception buttons, releases automatic control and saving, sets Busy and
-// shows the progress window with `label`; it answers whether automatic
-// saving was armed. Unlock puts automatic saving back when `keepAutoSave`,
-// closes the progress window, clears Busy and enables the buttons again.
-// The controller binds them to the window lock of ReceiveControls; tests and
-// other compositions may replace them.
-struct OperationLock {
-  std::function<bool(std::string_view label)> Lock;
-  std::function<void(bool keepAutoSave)> Unlock;
-};
 
 class ViewControls {
  public:
@@ -50,7 +40,6 @@ class ViewControls {
   // Shows the colour dialog modally; it answers through Colour.
   std::function<void()> ShowColourDialog;
   ColourChoice Colour;
-  OperationLock Lock;
 
   int ZoomCentreX = 0;
   int ZoomCentreY = 0;
@@ -64,9 +53,10 @@ class ViewControls {
   void PanLevel1(int dx, int dy);
   void PanLevel2(int dx, int dy);
   void DragUpright(int dy);
-  // Redraws under the lock with `label`; auto save survives at level 0.
-  void RedrawLocked(std::string_view label);
-  void KeepUprightLocks();
+  // Redraws as an operation with `label`, after `change` (run inside it) has
+  // rewritten the store; auto save survives at level 0, and is offered
+  // afterwards when asked.
+  void RedrawLocked(std::string_view label, const std::function<void()>& change = {}, bool offerAutoSave = false);
 
   ReceiverState& s_;
   ReceivedPicture& picture_;

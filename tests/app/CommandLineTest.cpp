@@ -17,6 +17,8 @@ class CommandLineTest : public QObject {
   void refused_data();
   void refused();
   void autoControlAndScreenshot();
+  void inputOfThisRun_data();
+  void inputOfThisRun();
 };
 
 void CommandLineTest::accepted_data() {
@@ -35,6 +37,9 @@ void CommandLineTest::accepted_data() {
       << QStringList{"--dump-capture", "/tmp/d.raw", "--quit-after", "15"} << "" << 1.0 << "/tmp/d.raw" << 15.0
       << false << "" << false;
   QTest::newRow("exit at once") << QStringList{"--quit-after", "0"} << "" << 1.0 << "" << 0.0 << false << "" << false;
+  QTest::newRow("fastest and latest")
+      << QStringList{"--input", "a.wav", "--speed", "1000", "--quit-after", "1000000"} << "a.wav" << 1000.0 << ""
+      << 1000000.0 << false << "" << false;
   QTest::newRow("help") << QStringList{"-h"} << "" << 1.0 << "" << -1.0 << true << "" << false;
   QTest::newRow("version") << QStringList{"--version"} << "" << 1.0 << "" << -1.0 << false << "" << true;
   QTest::newRow("data file") << QStringList{"/home/op/charts/0312 a.orv"} << "" << 1.0 << "" << -1.0 << false
@@ -79,9 +84,21 @@ void CommandLineTest::refused_data() {
   QTest::newRow("speed without recording") << QStringList{"--speed", "2"} << "--input";
   QTest::newRow("negative quit time") << QStringList{"--quit-after", "-1"} << "--quit-after";
   QTest::newRow("quit time not finite") << QStringList{"--quit-after", "inf"} << "--quit-after";
+  // Beyond these the sample counter and the window system's timer overflow.
+  QTest::newRow("speed too high") << QStringList{"--input", "a.wav", "--speed", "1e300"} << "at most 1000";
+  QTest::newRow("quit time too late") << QStringList{"--quit-after", "2147484"} << "up to 1000000";
   QTest::newRow("empty dump name") << QStringList{"--dump-capture", ""} << "--dump-capture";
   QTest::newRow("screenshot never taken") << QStringList{"--screenshot", "w.png"} << "--quit-after";
   QTest::newRow("empty screenshot name") << QStringList{"--quit-after", "5", "--screenshot", ""} << "--screenshot";
+  QTest::newRow("empty device name") << QStringList{"--device", ""} << "--list-devices";
+  QTest::newRow("udp without port") << QStringList{"--udp", ""} << "port is missing";
+  QTest::newRow("udp port out of range") << QStringList{"--udp", "70000"} << "70000";
+  QTest::newRow("udp address without brackets") << QStringList{"--udp", "::1:7355"} << "brackets";
+  QTest::newRow("udp rate too low") << QStringList{"--udp", "7355", "--udp-rate", "999"} << "--udp-rate";
+  QTest::newRow("udp rate not a number") << QStringList{"--udp", "7355", "--udp-rate", "48k"} << "48k";
+  QTest::newRow("udp rate without udp") << QStringList{"--udp-rate", "44100"} << "--udp";
+  QTest::newRow("device and udp") << QStringList{"--device", "a.monitor", "--udp", "7355"} << "give one";
+  QTest::newRow("recording and device") << QStringList{"--input", "a.wav", "--device", "a.monitor"} << "give one";
 }
 
 void CommandLineTest::refused() {
@@ -107,6 +124,41 @@ void CommandLineTest::autoControlAndScreenshot() {
   QCOMPARE(result.ScreenshotPath, QStringLiteral("--w.png"));
   QCOMPARE(result.QuitAfterSeconds, 9.0);
   QVERIFY(result.DataFilePath.isEmpty());
+}
+
+// --device and --udp choose the input of this run; --list-devices asks.
+void CommandLineTest::inputOfThisRun_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<bool>("udp");
+  QTest::addColumn<QString>("address");
+  QTest::addColumn<int>("rate");
+  QTest::addColumn<bool>("list");
+  QTest::newRow("a monitor") << QStringList{"--device", "sdr_out.monitor"} << "sdr_out.monitor" << false << ""
+                             << 48000 << false;
+  QTest::newRow("udp port") << QStringList{"--udp", "7355"} << "" << true << "7355" << 48000 << false;
+  QTest::newRow("udp host, port and rate") << QStringList{"--udp-rate", "44100", "--udp", "127.0.0.1:7400"} << ""
+                                           << true << "127.0.0.1:7400" << 44100 << false;
+  QTest::newRow("udp on IPv6") << QStringList{"--udp", "[::1]:7355"} << "" << true << "[::1]:7355" << 48000 << false;
+  QTest::newRow("list") << QStringList{"--list-devices"} << "" << false << "" << 48000 << true;
+}
+
+void CommandLineTest::inputOfThisRun() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, device);
+  QFETCH(bool, udp);
+  QFETCH(QString, address);
+  QFETCH(int, rate);
+  QFETCH(bool, list);
+  CommandLine result;
+  QString error;
+  QVERIFY2(ParseCommandLine(QStringList{"tarnwell"} + arguments, result, error), qPrintable(error));
+  QCOMPARE(result.DeviceName, device);
+  QCOMPARE(result.Udp, udp);
+  QCOMPARE(result.UdpAddress, address);
+  QCOMPARE(result.UdpRateHz, rate);
+  QCOMPARE(result.ListDevices, list);
+  QVERIFY(result.InputPath.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -269,6 +270,96 @@ TEST(DecodeJobs, AcceptsTheForms) {
     EXPECT_EQ(run.ExitCode, 0) << form[0] << ": " << run.Err;
     EXPECT_NE(run.Out.find("2 of 2 files decoded"), std::string::npos) << run.Out;
   }
+}
+
+// Waits up to a minute for `text` to appear in the file at `path`.
+bool AppearsIn(const fs::path& path, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Slurp(path).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The output folder goes away while a picture is saved and comes back later:
+// the picture waits, is written once the folder is there again, and the
+// transmissions after it are received and written as well.
+TEST(DecodeStandardInput, PicturesWaitWhileTheOutputFolderIsGone) {
+  const fs::path scratch = ScratchFolder();
+  const fs::path out = scratch / "out";
+  const std::string command = Command({"--raw-rate", "22050", "--names", "number", "-o", out.string(), "-"}) +
+                              " >" + Quote((scratch / "stdout.txt").string()) + " 2>" +
+                              Quote((scratch / "stderr.txt").string());
+  std::FILE* pipe = ::popen(command.c_str(), "w");
+  ASSERT_NE(pipe, nullptr);
+  // The folder was there when the program started; now it is gone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  fs::remove_all(out);
+  const std::string first = Bytes(Transmissions(1, 20));
+  std::fwrite(first.data(), 1, first.size(), pipe);
+  std::fflush(pipe);
+  EXPECT_TRUE(AppearsIn(scratch / "stderr.txt", "cannot write")) << Slurp(scratch / "stderr.txt");
+
+  fs::create_directories(out);
+  const std::string second = Bytes(Transmissions(1, 30));
+  std::fwrite(second.data(), 1, second.size(), pipe);
+  const int status = ::pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(scratch / "stderr.txt");
+
+  const std::string printed = Slurp(scratch / "stdout.txt");
+  EXPECT_NE(printed.find("1 of 1 files decoded, 2 pictures"), std::string::npos) << printed;
+  // The first picture kept its place in the order.
+  EXPECT_NE(printed.find("stdin-001.orv: "), std::string::npos) << printed;
+  EXPECT_LT(printed.find("stdin-001.orv: "), printed.find("stdin-002.orv: ")) << printed;
+  const std::string firstFile = Slurp(out / "stdin-001.orv");
+  const std::string secondFile = Slurp(out / "stdin-002.orv");
+  ASSERT_GT(firstFile.size(), 11u);
+  ASSERT_GT(secondFile.size(), 11u);
+  EXPECT_EQ(firstFile.compare(0, 7, "OrvFax2"), 0);
+  // 20 and 30 rows of the chart: the second picture is the longer one.
+  EXPECT_LT(firstFile.size(), secondFile.size());
+}
+
+// A termination signal in the middle of a picture, with standard input still
+// open and silent: the picture received so far is written and the program
+// ends with status 0.
+TEST(DecodeStandardInput, TerminationSignalWritesThePictureBeingReceived) {
+  const fs::path scratch = ScratchFolder();
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[0]);
+    ::close(input[1]);
+    std::freopen((scratch / "stdout.txt").c_str(), "w", stdout);
+    std::freopen((scratch / "stderr.txt").c_str(), "w", stderr);
+    ::execl(TARNWELL_DECODE_EXE, TARNWELL_DECODE_EXE, "--raw-rate", "22050", "--names", "number", "-o",
+            (scratch / "out").c_str(), "-", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  // The start of a transmission: the start signal, phasing and some rows.
+  const std::string samples = Bytes(Transmissions(1, 60));
+  const std::string half = samples.substr(0, samples.size() / 2);
+  ASSERT_EQ(::write(input[1], half.data(), half.size()), static_cast<ssize_t>(half.size()));
+  // Every sample is taken in before the signal comes.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(input[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                             << Slurp(scratch / "stderr.txt");
+  const std::string printed = Slurp(scratch / "stdout.txt");
+  EXPECT_NE(printed.find("stdin-001.orv: "), std::string::npos) << printed;
+  const std::string picture = Slurp(scratch / "out" / "stdin-001.orv");
+  // Half of the transmission holds some 40 lines after the phasing.
+  ASSERT_GT(picture.size(), 11u + 20u * 1500u) << "fewer lines than were sent";
+  EXPECT_EQ(picture.compare(0, 7, "OrvFax2"), 0);
 }
 
 }  // namespace

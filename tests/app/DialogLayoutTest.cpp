@@ -16,9 +16,9 @@
 
 #include "support/WindowTestSupport.h"
 #include "display/ReceivedPicture.h"
-#include "picture/InterfaceLanguage.h"
+#include "windowing/InterfaceLanguage.h"
 #include "picture/Seams.h"
-#include "picture/ProgressWindow.h"
+#include "windowing/ProgressWindow.h"
 #include "reception/DeviceChangeNotice.h"
 #include "reception/InputDeviceDialog.h"
 #include "settings/DetailSettingsDialog.h"
@@ -105,7 +105,10 @@ void DialogLayoutTest::dialogsHoldTheirTexts() {
   std::string workFolder = QDir::tempPath().toStdString();
   test::RecordingMessages messages;
   InputDeviceHooks hooks;
-  hooks.DeviceNames = [] { return std::vector<std::string>{"USB Audio CODEC", "Line In (HDA Intel)"}; };
+  hooks.Sources = [] {
+    return std::vector<SoundSource>{{"alsa_input.usb-CODEC-00.mono", "USB Audio CODEC", false},
+                                    {"sdr_out.monitor", "Monitor of SDR receiver output", true}};
+  };
 
   std::unique_ptr<QWidget> window;
   if (dialog == QLatin1String("TForm2")) {

@@ -19,6 +19,7 @@
 
 #include "app/MainWindowHarness.h"
 #include "picture/Palette.h"
+#include "support/OwnedAccess.h"
 
 using namespace tarnwell;
 using tarnwell::test::Harness;
@@ -106,8 +107,8 @@ void MainWindowFilesTest::saveAndLoadThroughTheFileChooser() {
   e.AutoSave.WorkFolder = folder.path().toStdString();
   for (int r = 0; r < 900; ++r)
     for (int k = 0; k < 1500; ++k) e.Picture.Store.Row(r)[k] = static_cast<std::uint8_t>(r * 3 + k / 7);
-  e.State.LineCount = 900;
-  e.State.SweepColumn = 300;
+  test::Set(e.State.LineCount, 900);
+  test::Set(e.State.SweepColumn, 300);
   e.Picture.ColourType = 3;
   const std::vector<std::uint8_t> received(e.Picture.Store.Data(), e.Picture.Store.Data() + 2280 * 1500);
 
@@ -176,8 +177,8 @@ void MainWindowFilesTest::exportThroughTheDialogs() {
   ReceptionEngine& e = h.Engine();
   e.AutoSave.WorkFolder = folder.path().toStdString();
   for (int r = 0; r < 900; ++r) std::memset(e.Picture.Store.Row(r), r < 450 ? 30 : 220, 1500);
-  e.State.LineCount = 900;
-  e.State.PictureLoaded = 1;
+  test::Set(e.State.LineCount, 900);
+  test::Set(e.State.PictureLoaded, 1);
 
   // 1140 x 750 kind as JPEG: 900 lines give 450 columns.
   AnswerExport("RadioButton5", false, 1, QStringLiteral("chart"));

@@ -17,8 +17,8 @@
 
 #include "app/MainWindow.h"
 #include "app/ReceptionEngine.h"
-#include "picture/InterfaceLanguage.h"
-#include "picture/ProgressWindow.h"
+#include "windowing/InterfaceLanguage.h"
+#include "windowing/ProgressWindow.h"
 #include "support/FakeChooser.h"
 #include "support/WindowTestSupport.h"
 

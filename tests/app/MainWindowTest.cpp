@@ -23,6 +23,7 @@
 
 #include "app/MainWindowHarness.h"
 #include "storage/ExportDialog.h"
+#include "support/OwnedAccess.h"
 
 using namespace tarnwell;
 using tarnwell::test::CaptionOf;
@@ -520,7 +521,7 @@ void MainWindowTest::sweepClickDuringAClearDoesNothing() {
   h.ShowWithProgress();
   QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
   ReceptionEngine& e = h.Engine();
-  e.State.SweepColumn = 120;  // a picture is shown
+  test::Set(e.State.SweepColumn, 120);  // a picture is shown
   auto* button2 = h.Find<QPushButton>("Button2");
 
   // The click arrives while the clear lets events through.
@@ -549,13 +550,13 @@ void MainWindowTest::clearClickDuringAutomaticSaveDoesNothing() {
   ReceptionEngine& e = h.Engine();
   e.AutoSave.WorkFolder = folder.path().toStdString();
   int saved = 0;
-  e.AutoSave.OnSaved = [&](const std::string&, int) { ++saved; };
+  e.AutoSave.OnSaved = [&](const SavedPicture&) { ++saved; };
 
   // Armed automatic control and saving, a picture being swept.
   QTest::mouseClick(h.Find<QPushButton>("Button3"), Qt::LeftButton);
   e.Controls.Press(Button::SpeedButton3, true, true);
   e.Controls.AutomaticStart();
-  e.State.SweepColumn = 200;
+  test::Set(e.State.SweepColumn, 200);
   h.window->RefreshFromEngine();
   QCOMPARE(e.State.AutoSaveArmed, 1);
 

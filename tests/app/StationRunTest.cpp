@@ -2,11 +2,15 @@
 // tarnwell-station as a whole program: its command line, the listing of a
 // schedule, and a recording played through it as if live against hamlib's
 // dummy rig: the receiver left in USB on the dial for the chart, pictures
-// named by slot and by time, the page; and a picture cut short by SIGTERM
-// written before the end.
+// named by slot and by time, the page; a picture cut short by SIGTERM
+// written before the end; UDP audio from an SDR program that pauses and
+// goes on; the inputs it cannot open.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 #include "rig/RigctlClient.h"
 #include "support/RigctldProcess.h"
 #include "support/StationProgram.h"
+#include "support/UdpSender.h"
 
 namespace tarnwell {
 namespace {
@@ -26,6 +31,44 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunResult;
 using test::RunStation;
+using namespace std::chrono_literals;
+
+// The station started in the background, its output in `scratch`'s
+// stdout.txt and stderr.txt, `input` (-1: nothing) as its standard input.
+pid_t StartStation(const std::vector<std::string>& args, const fs::path& scratch, int input = -1) {
+  std::vector<const char*> argv = {"tarnwell-station"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  const std::string out = (scratch / "stdout.txt").string(), err = (scratch / "stderr.txt").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (input >= 0) {
+      ::dup2(input, STDIN_FILENO);
+    } else if (!std::freopen("/dev/null", "r", stdin)) {
+      ::_exit(126);
+    }
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
+    ::execv(TARNWELL_STATION_EXE, const_cast<char* const*>(argv.data()));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Its exit status once it ended within `limit`; -1 when it did not end by
+// itself (it is killed then) or ended by a signal.
+int WaitStation(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TEST(StationOptions, BadCommandLinesAreRefusedWithAReason) {
   struct Case {
@@ -45,6 +88,17 @@ TEST(StationOptions, BadCommandLinesAreRefusedWithAReason) {
       {{"--schedule", "s.xml", "--station", "x", "--rig", "host:99999", "-o", "o", "-"}, "--rig: "},
       {{"--schedule", "s.xml", "--list", "--frequency", "1"}, "Unknown option"},
       {{"--schedule"}, "needs a value"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--udp", "host:port"}, "--udp wants [HOST:]PORT"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--udp", ""}, "the port is missing"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--udp", "7355", "--udp-rate", "999"}, "--udp-rate wants"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--udp-rate", "48000"}, "add --udp"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--udp", "7355", "-"}, "each choose the input"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--device", "fax.monitor", "--udp", "7355"},
+       "each choose the input"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--device", ""}, "--device wants"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--udp", "7355", "--raw-rate", "22050"},
+       "--raw-rate describes"},
+      {{"--schedule", "s.xml", "--list", "--udp", "7355"}, "--list only prints"},
   };
   for (const Case& c : cases) {
     StationOptions o;
@@ -64,6 +118,27 @@ TEST(StationOptions, BadCommandLinesAreRefusedWithAReason) {
   EXPECT_EQ(o.At, ParseUtc("2025-06-01 09:58:50").value());
   EXPECT_TRUE(o.DataFile);
   EXPECT_EQ(o.Input, "-");
+
+  // The live inputs: a source by name, UDP audio at its rate, or by default
+  // the sound server's default source.
+  StationOptions device;
+  ASSERT_TRUE(ParseStationOptions({"--schedule", "s.xml", "--station", "x", "-o", "o", "--device", "fax.monitor"},
+                                  device, error))
+      << error;
+  EXPECT_EQ(device.Device, "fax.monitor");
+  EXPECT_TRUE(device.Input.empty());
+  EXPECT_FALSE(device.Udp);
+  StationOptions udp;
+  ASSERT_TRUE(ParseStationOptions(
+      {"--schedule", "s.xml", "--station", "x", "-o", "o", "--udp", "127.0.0.1:7400", "--udp-rate=22050"}, udp, error))
+      << error;
+  EXPECT_TRUE(udp.Udp);
+  EXPECT_EQ(udp.UdpAddress, "127.0.0.1:7400");
+  EXPECT_EQ(udp.UdpRateHz, 22050);
+  StationOptions standard;
+  ASSERT_TRUE(ParseStationOptions({"--schedule", "s.xml", "--station", "x", "-o", "o"}, standard, error)) << error;
+  EXPECT_TRUE(standard.Input.empty() && standard.Device.empty() && !standard.Udp);
+  EXPECT_EQ(standard.UdpRateHz, 48000);
 }
 
 TEST(StationProgram, ListsTheNextTransmissionsTabSeparated) {
@@ -104,13 +179,43 @@ TEST(StationProgram, RefusesWhatItCannotFollow) {
       {{"--schedule", schedule.string(), "--station", "coast", "--khz", "5100", "-o", out, "-"}, "sent on 5100 kHz"},
       {{"--schedule", schedule.string(), "--station", "coast", "-o", (scratch / "none").string(), "-"}, "does not exist"},
       {{"--schedule", (scratch / "missing.xml").string(), "--list"}, "cannot be read"},
-      {{"--schedule", schedule.string(), "--station", "coast", "-o", out}, "pipe the audio in"},
   };
   for (const Case& c : cases) {
     const RunResult r = RunStation(c.args, scratch);
     EXPECT_EQ(r.ExitCode, 2) << c.reason;
     EXPECT_NE(r.Err.find(c.reason), std::string::npos) << r.Err;
   }
+  fs::create_directories(out);
+  // Without an input the sound server is asked; none answers here (and none
+  // may be started): the input cannot be read.
+  const fs::path home = scratch / "home";
+  fs::create_directories(home);
+  std::ofstream(scratch / "client.conf") << "autospawn = no\n";
+  const std::vector<std::string> noServer = {"PULSE_SERVER=unix:" + (scratch / "no-server").string(),
+                                             "PULSE_CLIENTCONFIG=" + (scratch / "client.conf").string(),
+                                             "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + home.string(),
+                                             "XDG_CONFIG_HOME=" + home.string()};
+  for (const char* device : {"", "fax.monitor"}) {
+    std::vector<std::string> args = {"--schedule", schedule.string(), "--station", "coast", "-o", out};
+    if (*device != '\0') args.insert(args.end(), {"--device", device});
+    const RunResult r = RunStation(args, scratch, "", noServer);
+    EXPECT_EQ(r.ExitCode, 1) << device << r.Err;
+    EXPECT_NE(r.Err.find("No sound server answers"), std::string::npos) << r.Err;
+  }
+  // A UDP port that is taken already.
+  const int taken = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  const RunResult busy =
+      RunStation({"--schedule", schedule.string(), "--station", "coast", "-o", out, "--udp", "127.0.0.1:" + port}, scratch);
+  ::close(taken);
+  EXPECT_EQ(busy.ExitCode, 1) << busy.Err;
+  EXPECT_NE(busy.Err.find(port), std::string::npos) << busy.Err;
 }
 
 TEST(StationProgram, ARecordingPlayedAsIfLiveTunesTheRigAndNamesTheCharts) {
@@ -186,43 +291,66 @@ TEST(StationProgram, TheSignalToEndWritesThePictureBeingReceived) {
   int toStation[2];
   ASSERT_EQ(::pipe(toStation), 0);
   const fs::path outFile = scratch / "stdout.txt";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(toStation[0], STDIN_FILENO);
-    ::close(toStation[0]);
-    ::close(toStation[1]);
-    if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen((scratch / "stderr.txt").c_str(), "w", stderr))
-      ::_exit(126);
-    ::execl(TARNWELL_STATION_EXE, "tarnwell-station", "--schedule", schedule.c_str(), "--station", "coast", "--at",
-            "2025-06-01 09:59:50", "-o", (scratch / "out").c_str(), "-", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t pid = StartStation({"--schedule", schedule.string(), "--station", "coast", "--at", "2025-06-01 09:59:50",
+                                  "-o", (scratch / "out").string(), "-"},
+                                 scratch, toStation[0]);
+  ASSERT_GT(pid, 0);
   ::close(toStation[0]);
   ASSERT_EQ(::write(toStation[1], bytes.data(), half), static_cast<ssize_t>(half));
   // Enough time to take it all in; the pipe stays open, as a live source's would.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::this_thread::sleep_for(1500ms);
   ::kill(pid, SIGTERM);
   // It must end by itself while its input stays open; a station that
   // hangs is killed after a while and fails the test.
-  int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 400 && !ended; ++i) {
-    ended = ::waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
+  const int status = WaitStation(pid, 20s);
   ::close(toStation[1]);
-  ASSERT_TRUE(ended) << "tarnwell-station did not end within 20 s of SIGTERM";
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << test::Slurp(scratch / "stderr.txt");
+  EXPECT_EQ(status, 0) << test::Slurp(scratch / "stderr.txt");
   const std::string out = test::Slurp(outFile);
   EXPECT_NE(out.find("ended by a signal"), std::string::npos) << out;
   const fs::path picture = scratch / "out" / "20250601_1000Z_Test-Coast-Radio_Surface-analysis.png";
   EXPECT_TRUE(fs::exists(picture)) << out;
   EXPECT_NE(test::Slurp(scratch / "out" / "index.html").find(picture.filename().string()), std::string::npos);
+}
+
+// An SDR program's UDP audio on the loopback address, sent sixteen times
+// faster than real time with a pause in the middle: the station says that
+// it waits, goes on when the audio returns, and the chart comes out named
+// by its slot, with its page; the termination signal ends the wait.
+TEST(StationProgram, UdpAudioThatPausesAndGoesOnGivesTheChart) {
+  const fs::path scratch = test::ScratchFolder("station");
+  const fs::path schedule = test::WriteStationSchedule(scratch);
+  const fs::path out = scratch / "out";
+  fs::create_directories(out);
+  const int port = test::FreeUdpPort();
+  const pid_t pid = StartStation({"--schedule", schedule.string(), "--station", "coast", "--at", "2025-06-01 09:59:50",
+                                  "-o", out.string(), "--udp", "127.0.0.1:" + std::to_string(port), "--udp-rate",
+                                  "22050"},
+                                 scratch);
+  ASSERT_GT(pid, 0);
+  const fs::path err = scratch / "stderr.txt";
+  ASSERT_TRUE(test::WaitForText(err, "listening for audio on UDP 127.0.0.1:" + std::to_string(port), 20s))
+      << test::Slurp(err);
+  // Silence up to 10:00, then the chart; the sender pauses in the silence.
+  const std::vector<std::int16_t> audio = test::StationAudio(10.0, 40);
+  const std::size_t pause = 5 * 22050;
+  test::SendPaced(port, std::vector<std::int16_t>(audio.begin(), audio.begin() + pause), 22050, 16.0, 441);
+  EXPECT_TRUE(test::WaitForText(err, "waiting for audio on UDP", 10s)) << test::Slurp(err);
+  test::SendPaced(port, std::vector<std::int16_t>(audio.begin() + pause, audio.end()), 22050, 16.0, 441);
+  const std::string name = "20250601_1000Z_Test-Coast-Radio_Surface-analysis.png";
+  const bool saved = test::WaitForText(scratch / "stdout.txt", name, 30s);
+  ::kill(pid, SIGTERM);
+  const int status = WaitStation(pid, 20s);
+  ASSERT_TRUE(saved) << test::Slurp(scratch / "stdout.txt") << test::Slurp(err);
+  EXPECT_EQ(status, 0) << test::Slurp(err);
+  EXPECT_NE(test::Slurp(err).find("audio arrives on UDP"), std::string::npos) << test::Slurp(err);
+  const std::string said = test::Slurp(scratch / "stdout.txt");
+  std::smatch lines;
+  ASSERT_TRUE(std::regex_search(said, lines, std::regex(name + "\\t([0-9]+) lines"))) << said;
+  EXPECT_GE(std::stoi(lines[1]), 40);
+  EXPECT_NE(said.find("1 pictures"), std::string::npos) << said;
+  EXPECT_NE(said.find("ended by a signal"), std::string::npos) << said;
+  EXPECT_TRUE(fs::exists(out / "thumbs" / name));
+  EXPECT_NE(test::Slurp(out / "index.html").find("href=\"" + name + "\""), std::string::npos);
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ReceptionEngine.h"
+#include "storage/DataFile.h"
 #include "support/FakeSeams.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -93,13 +97,12 @@ class ControlsTable : public ::testing::TestWithParam<ControlsCase> {
       case Ev::StopTone: c.AutomaticStop(); break;
       case Ev::EndOfSweep: c.EndOfSweep(); break;
       case Ev::Paint:
-        e->State.SweepColumn = 5;
-        e->State.LineCount = 15;
+        test::Set(e->State.SweepColumn, 5);
+        test::Set(e->State.LineCount, 15);
         e->Picture.Store.Row(3)[100] = 200;
         break;
       case Ev::Load:
-        e->State.PictureLoaded = 1;
-        e->State.LineCount = 300;
+        e->Picture.TakeOverLines(300);
         e->Picture.Store.Row(3)[100] = 200;
         break;
       case Ev::NoRestart: e->Settings.RestartSweepAtEnd = false; break;
@@ -174,7 +177,7 @@ const std::vector<Ev> kAutoSaving{E::ClickAuto, E::AutoSaveOk, E::StartTone, E::
 const ControlsCase kCases[] = {
   // name, before, event, answer,
   //   sweeping autoCtl autoSave, b2Down b3Down sb3Down sb1Down, b2On b3On sb3On, picture, questions, cleared
-  {"StartupState", {}, E::Load, true,
+  {"StartupState", {}, E::NoRestart, true,
     false, false, false, false, false, false, true, true, true, false, "11111111", kNone, false},
   {"IdleSweepOnEmptyDisplayStartsWithoutQuestion", {}, E::ClickSweep, true,
     true, false, false, true, false, false, true, true, true, false, "00000000", kNone, false},
@@ -226,12 +229,14 @@ const ControlsCase kCases[] = {
     false, false, false, false, false, false, true, true, true, true, "11111111", kNone, false},
   {"EndWithAutoSaveAndRestartSweepsOn", kAutoSaving, E::EndOfSweep, true,
     true, true, true, true, true, true, true, true, true, true, "00000000", kNone, true},
-  {"EndWithAutoSaveNoRestartWaitsUnlocked", {E::NoRestart, E::ClickAuto, E::AutoSaveOk, E::StartTone, E::Paint},
+  // Waiting for the next start signal, as every waiting state: nothing may
+  // work on the picture that signal will be received into.
+  {"EndWithAutoSaveNoRestartWaitsLocked", {E::NoRestart, E::ClickAuto, E::AutoSaveOk, E::StartTone, E::Paint},
     E::EndOfSweep, true,
-    false, true, true, false, true, true, true, true, true, true, "11111111", kNone, true},
-  {"NextStartToneLocksOnlyFourButtons",
+    false, true, true, false, true, true, true, true, true, true, "00000000", kNone, true},
+  {"NextStartToneLocksEveryPictureButton",
     {E::NoRestart, E::ClickAuto, E::AutoSaveOk, E::StartTone, E::Paint, E::EndOfSweep}, E::StartTone, true,
-    true, true, true, true, true, true, true, true, true, true, "00001111", kNone, false},
+    true, true, true, true, true, true, true, true, true, true, "00000000", kNone, false},
   {"AutomaticEndWithoutAutoSaveGoesIdle", kAutoSweep, E::EndOfSweep, true,
     false, false, false, false, false, false, true, true, true, false, "11111111", kNone, false},
   {"ManualEndGoesIdle", kManual, E::EndOfSweep, true,
@@ -285,10 +290,7 @@ TEST_F(ControlsTest, ClearPictureZeroesTheStoreAndOnRequestTheWorkPlane) {
     std::fill(e->Picture.Store.Data(), e->Picture.Store.Data() + kStoreRows * kStoreColumns, 7);
     std::fill(e->Picture.Store.WorkPlane(), e->Picture.Store.WorkPlane() + kStoreRows * kStoreColumns, 9);
     e->Picture.DisplayBitmap.Fill({255, 255, 255});
-    e->State.SweepColumn = 300;
-    e->State.LinesInColumn = 2;
-    e->State.LineCount = 902;
-    e->State.PictureLoaded = 1;
+    e->Picture.TakeOverLines(902);
     e->Picture.ZoomLevel = 2;
     progress = test::FakeProgress{};
     shows = 0;
@@ -334,16 +336,15 @@ TEST_F(ControlsTest, ClearingSweepAndClearButtonResetTheUprightViewButNoDoesNot)
   for (const Case& c : {Case{Button::Button2, false, false}, Case{Button::Button2, true, true},
                         Case{Button::Button1, false, false}, Case{Button::Button1, true, true}}) {
     SetUp();
-    e->State.SweepColumn = 10;
+    test::Set(e->State.SweepColumn, 10);
     e->Picture.UprightView = true;
     e->Picture.UprightOffset = 300;
-    e->Controls.Button8Caption = "横表示";
     messages.Answers = {c.answer};
     e->Controls[c.button].Down = !e->Controls[c.button].Down;
     if (c.button == Button::Button2) e->Controls.Button2Click(); else e->Controls.Button1Click();
     EXPECT_EQ(e->Picture.UprightView, !c.reset);
     EXPECT_EQ(e->Picture.UprightOffset, c.reset ? 0 : 300);
-    EXPECT_EQ(e->Controls.Button8Caption, c.reset ? "縦表示" : "横表示");
+    EXPECT_EQ(e->Controls.Button8Caption(), c.reset ? "縦表示" : "横表示");
   }
 }
 
@@ -391,7 +392,7 @@ TEST_F(ControlsTest, DrumSpeedDerivesDividerAndWindowAndRestartsTheColumnAndLine
     int window;
   };
   for (const Case& c : {Case{1, 2, 60}, Case{0, 1, 120}, Case{1, 2, 60}}) {
-    s.LinesInColumn = 2;
+    test::Set(s.LinesInColumn, 2);
     s.BuffersInLine = 3;
     s.SyncFound = 1;
     s.CaptureLocked = 1;
@@ -406,42 +407,88 @@ TEST_F(ControlsTest, DrumSpeedDerivesDividerAndWindowAndRestartsTheColumnAndLine
   }
 }
 
-// A save at the right edge that could not be written: whatever the save does
-// with the picture, the lines received afterwards never land on a picture
-// that was kept.
-TEST_F(ControlsTest, FailedSaveAtTheRightEdgeNeverLetsNewLinesOverwriteAKeptPicture) {
-  e->AutoSave.WorkFolder = "/nonexistent-folder-for-tarnwell-tests";
-  e->Controls[Button::Button3].Down = true;
-  e->Controls.Button3Click();
-  e->Controls[Button::SpeedButton3].Down = true;
-  e->Controls.SpeedButton3Click(true);
+// A save at the right edge that cannot be written: the picture waits, nobody
+// is asked, and reception goes on into a fresh picture, so the lines after
+// it never land on it. Once the folder is there the picture is written whole.
+TEST_F(ControlsTest, FailedSaveAtTheRightEdgeKeepsThePictureAndReceptionGoesOn) {
+  const fs::path folder = fs::path(::testing::TempDir()) / ("edge-" + std::to_string(::getpid())) / "gone";
+  fs::remove_all(folder.parent_path());
+  e->AutoSave.WorkFolder = folder.string();
+  e->AutoSave.NameHook = [] { return std::string("edge"); };
+  e->Controls.Press(Button::Button3, true);
+  e->Controls.Press(Button::SpeedButton3, true, true);
   e->Controls.AutomaticStart();
-  e->State.SweepColumn = 759;
-  e->State.LineCount = 2279;
-  e->Picture.Store.Row(2279)[0] = 123;
+  test::Set(e->State.SweepColumn, 759);
+  test::Set(e->State.LineCount, 2279);
+  e->Picture.Store.Row(2278)[0] = 123;
 
   e->Controls.EndOfSweep();
-  EXPECT_FALSE(messages.Errors.empty());
-  EXPECT_EQ(e->State.AutoSaveArmed, 0);
+  EXPECT_TRUE(messages.Errors.empty());
+  EXPECT_TRUE(messages.Questions.empty());
+  EXPECT_EQ(e->Saver.Waiting(), 1u);
+  EXPECT_EQ(e->State.AutoControlArmed, 1);
+  EXPECT_EQ(e->State.AutoSaveArmed, 1);
+  EXPECT_EQ(e->State.Sweeping, 1);
 
   std::uint8_t line[kLinePoints];
   std::fill(line, line + kLinePoints, 9);
   e->Sweep.HandOver(line);
-  if (e->State.SweepColumn != 0) {
-    EXPECT_EQ(e->Picture.Store.Row(2279)[0], 123);
-    EXPECT_EQ(e->State.Sweeping, 0);
-    EXPECT_FALSE(e->Controls[Button::Button2].Down);
-    EXPECT_TRUE(e->Controls[Button::Button2].Enabled);
-  } else {
-    EXPECT_EQ(e->Picture.Store.Row(0)[0], 9);  // went on into a fresh picture
-  }
+  EXPECT_EQ(e->Picture.Store.Row(0)[0], 9);  // the fresh picture
+  EXPECT_EQ(e->State.LineCount, 1);
+
+  fs::create_directories(folder);
+  EXPECT_TRUE(e->Saver.RetryWaiting());
+  std::FILE* f = std::fopen((folder / "edge.orv").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  auto store = std::make_unique<LineStore>();
+  PictureHeader header;
+  SilentProgress silent;
+  EXPECT_EQ(ReadDataFile(f, *store, header, silent), ReadResult::Loaded);
+  std::fclose(f);
+  EXPECT_EQ(header.LineCount, 2279);
+  EXPECT_EQ(store->Row(2278)[0], 123);
+  fs::remove_all(folder.parent_path());
+}
+
+// A question lets capture passes run. When a start signal begins the sweep
+// while the clear question is open, the answer Yes no longer clears: the
+// lines received meanwhile and the picture before them stay.
+TEST(Questions, ASweepThatBeganDuringTheClearQuestionIsNotCleared) {
+  class StartDuringQuestion : public Messages {
+   public:
+    void Beep() override {}
+    void Error(std::string_view) override {}
+    bool Confirm(std::string_view) override {
+      if (During) During();
+      return true;
+    }
+    std::function<void()> During;
+  } messages;
+  ReceptionEngine e;
+  e.Window.Set(nullptr, &messages, nullptr);
+  e.Controls.Press(Button::Button3, true);  // waiting for the start signal
+  test::Set(e.State.SweepColumn, 5);
+  test::Set(e.State.LineCount, 15);
+  e.Picture.Store.Row(3)[100] = 200;
+  std::uint8_t line[kLinePoints];
+  std::fill(line, line + kLinePoints, 9);
+  messages.During = [&] {
+    e.Controls.AutomaticStart();
+    e.Sweep.HandOver(line);
+  };
+
+  e.Controls.Press(Button::Button2, true);
+  EXPECT_EQ(e.State.Sweeping, 1);
+  EXPECT_EQ(e.State.LineCount, 16);
+  EXPECT_EQ(e.Picture.Store.Row(3)[100], 200);
+  EXPECT_EQ(e.Picture.Store.Row(15)[100], 9);
 }
 
 TEST_F(ControlsTest, StopToneErasesTheCursorAndShowsTheDisplay) {
   e->Controls[Button::Button3].Down = true;
   e->Controls.Button3Click();
   e->Controls.AutomaticStart();
-  e->State.SweepColumn = 40;
+  test::Set(e->State.SweepColumn, 40);
   e->Sweep.DrawCursor();
   ASSERT_EQ(e->Picture.DisplayBitmap.Pixel(40, 200), (Rgb{0, 255, 255}));
   shows = 0;
@@ -449,6 +496,101 @@ TEST_F(ControlsTest, StopToneErasesTheCursorAndShowsTheDisplay) {
   EXPECT_EQ(e->Picture.DisplayBitmap.Pixel(40, 200), (Rgb{0, 0, 0}));
   EXPECT_EQ(shows, 1);
 }
+
+}  // namespace
+}  // namespace tarnwell
+
+namespace tarnwell {
+namespace {
+
+// ---- the operation mark ----------------------------------------------------
+
+struct ScopeCase {
+  const char* name;
+  std::function<void(ReceptionEngine&)> reach;  // the state the operation starts in
+  bool releaseAutomatic;
+  // Enabled after the end: Button2, Button3, SpeedButton3, then the picture
+  // buttons as in the table above.
+  const char* receptionEnabled;
+  const char* pictureEnabled;
+};
+
+void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.name; }
+
+class OperationScopeTest : public ::testing::TestWithParam<ScopeCase> {};
+
+// One operation at a time, whatever asks; its end gives the buttons back as
+// the state asks for them, never simply all enabled, and only then runs
+// what waited for it.
+TEST_P(OperationScopeTest, NothingNestsAndTheEndGivesTheButtonsBackFromTheState) {
+  const ScopeCase& c = GetParam();
+  ReceptionEngine e;
+  test::FakeProgress progress;
+  e.Window.Set(&progress, nullptr, nullptr);
+  c.reach(e);
+  std::vector<std::string> after;
+  e.Controls.AfterOperation = [&] {
+    after.push_back(e.Controls.Busy() ? "busy" : "idle");
+  };
+
+  {
+    std::optional<OperationScope> operation =
+        e.Controls.BeginOperation(c.releaseAutomatic ? LockKind::ReleaseAutomatic : LockKind::KeepAutomatic, "処理中...");
+    ASSERT_TRUE(operation.has_value());
+    EXPECT_TRUE(e.Controls.Busy());
+    EXPECT_EQ(e.State.Busy, 1);
+    EXPECT_TRUE(progress.Visible);
+    for (int b = 0; b < static_cast<int>(Button::Count); ++b) {
+      const Button button = static_cast<Button>(b);
+      if (button == Button::Button9 || button == Button::SpeedButton1 || button == Button::SpeedButton2 ||
+          button == Button::BitBtn1) {
+        continue;
+      }
+      EXPECT_FALSE(e.Controls.MayRun(button)) << b;
+    }
+    // Nested requests, from a handler, a timer or a capture pass, are refused.
+    EXPECT_FALSE(e.Controls.BeginOperation(LockKind::KeepAutomatic).has_value());
+    // A moved scope still holds the one operation.
+    OperationScope moved = std::move(*operation);
+    operation.reset();
+    EXPECT_TRUE(e.Controls.Busy());
+    EXPECT_TRUE(after.empty());
+  }
+
+  EXPECT_FALSE(e.Controls.Busy());
+  EXPECT_EQ(e.State.Busy, 0);
+  EXPECT_FALSE(progress.Visible);
+  EXPECT_EQ(after, std::vector<std::string>{"idle"});
+  std::string reception;
+  for (Button b : {Button::Button2, Button::Button3, Button::SpeedButton3})
+    reception += e.Controls[b].Enabled ? '1' : '0';
+  EXPECT_EQ(reception, c.receptionEnabled);
+  std::string picture;
+  for (Button b : kPictureButtons) picture += e.Controls[b].Enabled ? '1' : '0';
+  EXPECT_EQ(picture, c.pictureEnabled);
+}
+
+void PressAuto(ReceptionEngine& e) { e.Controls.Press(Button::Button3, true); }
+
+const ScopeCase kScopeCases[] = {
+    {"Idle", [](ReceptionEngine&) {}, true, "110", "11111111"},
+    {"WaitingForTheStartSignal", PressAuto, false, "111", "00000000"},
+    {"WaitingReleasedByTheOperation", PressAuto, true, "110", "11111111"},
+    {"Sweeping", [](ReceptionEngine& e) { e.Controls.Press(Button::Button2, true); }, false, "110", "00000000"},
+    {"AutomaticSweep",
+     [](ReceptionEngine& e) {
+       PressAuto(e);
+       e.Controls.AutomaticStart();
+     },
+     false, "111", "00000000"},
+    // No flip and no reception of a turned picture.
+    {"Upright", [](ReceptionEngine& e) { e.Picture.UprightView = true; }, true, "000", "11111110"},
+    // No reception into an enlarged view.
+    {"Enlarged", [](ReceptionEngine& e) { e.Picture.ZoomLevel = 1; }, true, "000", "11111111"},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, OperationScopeTest, ::testing::ValuesIn(kScopeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnwell

@@ -8,6 +8,7 @@
 #include "picture/Palette.h"
 #include "app/ReceptionEngine.h"
 #include "support/FakeSeams.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -28,7 +29,7 @@ class SweepDisplayTest : public ::testing::Test {
     e = std::make_unique<ReceptionEngine>();
     e->Window.Set(&progress, &messages, &text);
     e->Window.ShowDisplay = [this] { ++shows; };
-    e->State.Sweeping = 1;
+    test::Set(e->State.Sweeping, 1);
   }
 
   void Feed(const Line& line, int times = 1) {
@@ -48,7 +49,7 @@ class SweepDisplayTest : public ::testing::Test {
 };
 
 TEST_F(SweepDisplayTest, WhileNotSweepingLinesAreNeitherStoredNorShown) {
-  e->State.Sweeping = 0;
+  test::Set(e->State.Sweeping, 0);
   const auto before = DisplayBytes();
   Feed(Flat(200), 3);
   EXPECT_EQ(e->State.LineCount, 0);
@@ -114,7 +115,7 @@ TEST_F(SweepDisplayTest, StoreSamplesEveryEightThirdsAndDisplayAveragesEightPoin
     a[3992 + k] = static_cast<std::uint8_t>(10 + k);  // mean 13.5, kept as 13
     a[k] = static_cast<std::uint8_t>(250 + (k % 2));  // mean 250.5, kept as 250
   }
-  e->State.LinesInColumn = 0;
+  test::Set(e->State.LinesInColumn, 0);
   Feed(a);
   Feed(Flat(200));
   Feed(Flat(1));
@@ -161,7 +162,7 @@ TEST_F(SweepDisplayTest, FullPictureEndsAtColumn759WithoutCursorAndResumingRepai
   EXPECT_EQ(e->State.Sweeping, 0);  // a manual sweep ends there
 
   // Resumed without a clear: row 2279 is overwritten and column 759 repainted.
-  e->State.Sweeping = 1;
+  test::Set(e->State.Sweeping, 1);
   Feed(Flat(30), 3);
   EXPECT_EQ(e->State.LineCount, 2279);
   EXPECT_EQ(e->Picture.Store.Row(2279)[10], 30);
@@ -173,9 +174,9 @@ TEST_F(SweepDisplayTest, FullPictureEndsAtColumn759WithoutCursorAndResumingRepai
 TEST_F(SweepDisplayTest, StopAndResumeKeepsTheGatheredLineButDrumSpeedChangeDropsIt) {
   Feed(Flat(0), 3);
   Feed(Flat(90));
-  e->State.Sweeping = 0;
+  test::Set(e->State.Sweeping, 0);
   Feed(Flat(255));
-  e->State.Sweeping = 1;
+  test::Set(e->State.Sweeping, 1);
   Feed(Flat(30), 2);
   EXPECT_EQ(e->Picture.DisplayBitmap.Pixel(1, 10), (Rgb{50, 50, 50}));  // (90 + 30 + 30) / 3
   EXPECT_EQ(e->State.LineCount, 6);
@@ -200,9 +201,9 @@ TEST_F(SweepDisplayTest, CountersOutsideTheirRangesAreHeldInside) {
   };
   for (const Case& c : {Case{99999, 7, 900, 2279, 759}, Case{-4, -1, -20, 0, 0}}) {
     SetUp();
-    e->State.LineCount = c.lineCount;
-    e->State.LinesInColumn = c.linesInColumn;
-    e->State.SweepColumn = c.sweepColumn;
+    test::Set(e->State.LineCount, c.lineCount);
+    test::Set(e->State.LinesInColumn, c.linesInColumn);
+    test::Set(e->State.SweepColumn, c.sweepColumn);
     Feed(Flat(77), 3);
     EXPECT_EQ(e->Picture.Store.Row(c.storedRow)[0], 77);
     EXPECT_GE(e->State.LineCount, 0);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a real sound server: it opens the server's default
 // input, the input device dialog moves the running capture to another input
-// and back while the rest of the reception state stays, and a stored device
-// number that is no longer listed opens the default input. The end-to-end
+// (by name, monitors included) and back while the rest of the reception
+// state stays, a stored source name opens that source or, when it is gone,
+// the default one with a note in the title, and a device number of an older
+// settings file becomes the name of the input it meant. The end-to-end
 // script runs this under its private server and names the two inputs; the
 // test skips without them.
 
@@ -21,11 +23,12 @@
 
 #include "app/MainWindow.h"
 #include "support/WindowTestSupport.h"
-#include "reception/AudioSources.h"
 #include "reception/InputDeviceDialog.h"
-#include "reception/QtAudioSource.h"
+#include "reception/SoundServerCapture.h"
+#include "reception/SoundServerQuery.h"
 #include "app/ReceptionEngine.h"
 #include "settings/SettingsFile.h"
+#include "support/OwnedAccess.h"
 
 using namespace tarnwell;
 using tarnwell::test::RecordingMessages;
@@ -42,13 +45,14 @@ struct Harness {
     window = std::make_unique<TForm1>(std::move(options));
   }
 
+  // The server's name of the source recorded from.
   QString OpenedDevice() const {
-    const auto* source = dynamic_cast<const QtAudioSource*>(window->CaptureSource());
-    return source != nullptr ? QString::fromStdString(source->OpenedDeviceName()) : QString();
+    const auto* source = dynamic_cast<const SoundServerCapture*>(window->CaptureSource());
+    return source != nullptr ? QString::fromStdString(source->RecordingSourceName()) : QString();
   }
   bool Delivering() const {
-    const auto* source = dynamic_cast<const QtAudioSource*>(window->CaptureSource());
-    return source != nullptr && source->IsDelivering();
+    const auto* source = dynamic_cast<const SoundServerCapture*>(window->CaptureSource());
+    return source != nullptr && !source->Failed();
   }
   // Passes keep coming: the opened device really delivers audio.
   bool PassesContinue() {
@@ -70,11 +74,13 @@ struct Choice {
   QString openedDevice;
   bool delivering = false;
   int waveDeviceIndex = -1;
+  InputChoice input;
 };
 
-// Opens the dialog through SpeedButton2 (it runs modally), clicks `row` and
-// "デバイス選択" while it is up, notes what it shows and cancels it.
-Choice ChooseDevice(Harness& h, int row) {
+// Opens the dialog through SpeedButton2 (it runs modally), clicks the row
+// captioned `caption` and "デバイス選択" while it is up, notes what it shows
+// and cancels it.
+Choice ChooseDevice(Harness& h, const QString& caption) {
   Choice choice;
   QTimer::singleShot(0, h.window.get(), [&] {
     auto* dialog = h.window->findChild<TForm9*>();
@@ -82,7 +88,11 @@ Choice ChooseDevice(Harness& h, int row) {
     choice.dialogFound = dialog->isVisible();
     auto* list = dialog->findChild<QTableWidget*>(QStringLiteral("ListView1"));
     auto* select = dialog->findChild<QPushButton*>(QStringLiteral("Button1"));
-    if (list != nullptr && select != nullptr && row < list->rowCount()) {
+    int row = -1;
+    // The first row of that caption, as the first source of it is taken below.
+    for (int r = 0; list != nullptr && r < list->rowCount() && row < 0; ++r)
+      if (list->item(r, 0)->text() == caption) row = r;
+    if (list != nullptr && select != nullptr && row >= 0) {
       choice.rowFound = true;
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
       choice.selectEnabled = select->isEnabled();
@@ -92,16 +102,11 @@ Choice ChooseDevice(Harness& h, int row) {
     choice.openedDevice = h.OpenedDevice();
     choice.delivering = h.Delivering();
     choice.waveDeviceIndex = h.window->Engine().Settings.WaveDeviceIndex;
+    choice.input = h.window->Engine().Settings.Input;
     dialog->reject();
   });
   QTest::mouseClick(h.window->findChild<QPushButton*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
   return choice;
-}
-
-QStringList MarksFor(int rows, int marked) {
-  QStringList marks;
-  for (int r = 0; r < rows; ++r) marks << (r == marked ? QStringLiteral(" ○") : QStringLiteral(" "));
-  return marks;
 }
 
 }  // namespace
@@ -115,91 +120,122 @@ class DeviceChangeTest : public QObject {
     otherInput_ = qEnvironmentVariable("TARNWELL_E2E_OTHER_INPUT");
     if (defaultInput_.isEmpty() || otherInput_.isEmpty())
       QSKIP("needs the end-to-end sound server (TARNWELL_E2E_DEFAULT_INPUT, TARNWELL_E2E_OTHER_INPUT)");
-    const std::vector<std::string> names = InputDeviceNames();
-    deviceCount_ = static_cast<int>(names.size());
-    for (int i = 0; i < deviceCount_; ++i) {
-      const QString name = QString::fromStdString(names[static_cast<std::size_t>(i)]);
-      if (name == defaultInput_) defaultRow_ = i + 1;
-      if (name == otherInput_) otherRow_ = i + 1;
+    std::string error;
+    QVERIFY2(ListSoundServerSources(sources_, error), error.c_str());
+    int number = 0;  // among the inputs that are no monitors, as older settings files counted
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+      const SoundSource& s = sources_[i];
+      const QString description = QString::fromStdString(s.Description);
+      if (!s.Monitor) ++number;
+      if (description == defaultInput_) defaultName_ = QString::fromStdString(s.Name);
+      if (description == otherInput_) {
+        otherName_ = QString::fromStdString(s.Name);
+        otherNumber_ = number;
+        otherRow_ = static_cast<int>(i) + 1;
+      }
+      if (s.Monitor && monitorName_.isEmpty()) {
+        monitorName_ = QString::fromStdString(s.Name);
+        monitorCaption_ = description;
+      }
     }
-    QVERIFY2(defaultRow_ > 0 && otherRow_ > 0, "both inputs must be listed");
-    // Listed first, the default would be found even by a wrong lookup.
-    QVERIFY2(otherRow_ < defaultRow_, "the server's default input must not be listed first");
+    QVERIFY2(!defaultName_.isEmpty() && !otherName_.isEmpty(), "both inputs must be listed");
+    QVERIFY2(!monitorName_.isEmpty(), "the monitors of the null sinks must be listed");
+    QCOMPARE(QString::fromStdString(SoundServerDefaultSource()), defaultName_);
     QVERIFY(dir_.isValid());
   }
 
   void opensTheServersDefaultInput() {
     Harness h;
     QVERIFY(h.window->CaptureOpen());
-    QCOMPARE(h.OpenedDevice(), defaultInput_);
+    QCOMPARE(h.OpenedDevice(), defaultName_);
     QCOMPARE(h.window->Engine().Settings.WaveDeviceIndex, 0);
+    QCOMPARE(h.window->Engine().Settings.Input.Kind, InputKind::Standard);
     QVERIFY(h.PassesContinue());
   }
 
-  void dialogMovesTheCaptureToTheChosenDeviceAndBack() {
+  void dialogMovesTheCaptureToTheChosenSourceAndBack() {
     Harness h;
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     QVERIFY(h.PassesContinue());
-    QCOMPARE(h.OpenedDevice(), defaultInput_);
+    QCOMPARE(h.OpenedDevice(), defaultName_);
 
     // Reception state that a device change must leave alone.
     ReceptionEngine& engine = h.window->Engine();
-    engine.State.LineCount = 321;
-    engine.State.SweepColumn = 45;
+    test::Set(engine.State.LineCount, 321);
+    test::Set(engine.State.SweepColumn, 45);
     engine.Settings.SyncLevelThreshold = 77;
     engine.Settings.ToneDetectTime = 9;
 
-    const Choice toOther = ChooseDevice(h, otherRow_);
+    const Choice toOther = ChooseDevice(h, otherInput_);
     QVERIFY(toOther.dialogFound);
     QVERIFY(toOther.rowFound);
     QVERIFY(toOther.selectEnabled);
     QCOMPARE(toOther.waveDeviceIndex, otherRow_);
-    QCOMPARE(toOther.openedDevice, otherInput_);
+    QCOMPARE(toOther.input.Kind, InputKind::Source);
+    QCOMPARE(QString::fromStdString(toOther.input.SourceName), otherName_);
+    QCOMPARE(toOther.openedDevice, otherName_);
     QVERIFY(toOther.delivering);
-    QCOMPARE(toOther.marks, MarksFor(deviceCount_ + 1, otherRow_));
+    QCOMPARE(toOther.marks.count(QStringLiteral(" ○")), 1);
+    QCOMPARE(toOther.marks.indexOf(QStringLiteral(" ○")), otherRow_);
     QVERIFY(h.window->CaptureOpen());
-    QCOMPARE(h.OpenedDevice(), otherInput_);
     QVERIFY(h.PassesContinue());
     QCOMPARE(engine.State.LineCount, 321);
     QCOMPARE(engine.State.SweepColumn, 45);
     QCOMPARE(engine.Settings.SyncLevelThreshold, 77);
     QCOMPARE(engine.Settings.ToneDetectTime, 9);
-    QVERIFY(h.messages.errors.isEmpty());
 
-    const Choice back = ChooseDevice(h, 0);
+    // A monitor, as audio that an SDR program plays is taken.
+    const Choice toMonitor = ChooseDevice(h, monitorCaption_);
+    QVERIFY(toMonitor.rowFound);
+    QCOMPARE(toMonitor.openedDevice, monitorName_);
+    QVERIFY(h.PassesContinue());
+
+    const Choice back = ChooseDevice(h, QStringLiteral("標準の入力デバイス"));
     QVERIFY(back.dialogFound);
     QCOMPARE(back.waveDeviceIndex, 0);
-    QCOMPARE(back.openedDevice, defaultInput_);
-    QCOMPARE(back.marks, MarksFor(deviceCount_ + 1, 0));
+    QCOMPARE(back.input.Kind, InputKind::Standard);
+    QCOMPARE(back.openedDevice, defaultName_);
+    QCOMPARE(back.marks.indexOf(QStringLiteral(" ○")), 0);
     QVERIFY(h.PassesContinue());
     QCOMPARE(engine.State.LineCount, 321);
-    QCOMPARE(engine.State.SweepColumn, 45);
     QVERIFY(h.messages.errors.isEmpty());
   }
 
-  // The stored number: the decoy's own number opens it; anything not on
-  // the list opens the default input and is stored as 0.
-  void storedDeviceNumberAtStart_data() {
-    QTest::addColumn<int>("offset");  // from the device count; below 0 means "the other input"
+  // What a settings file holds at the start: a source by name; one that is
+  // gone (the default meanwhile, said in the title); a device number of an
+  // older file, which becomes the name of the input it counted; a number
+  // past the list.
+  void storedInputAtStart_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("number");  // -1: the other input's number
     QTest::addColumn<bool>("expectOther");
-    QTest::newRow("the other input") << -1 << true;
-    QTest::newRow("one past the list") << 1 << false;
-    QTest::newRow("far past the list") << 1000 << false;
+    QTest::addColumn<bool>("expectMissing");
+    QTest::newRow("the other input by name") << "@other" << 0 << true << false;
+    QTest::newRow("a source that is gone") << "gone_sink.monitor" << 0 << false << true;
+    QTest::newRow("the other input's old number") << "" << -1 << true << false;
+    QTest::newRow("an old number past the list") << "" << 1000 << false << false;
   }
 
-  void storedDeviceNumberAtStart() {
-    QFETCH(int, offset);
+  void storedInputAtStart() {
+    QFETCH(QString, source);
+    QFETCH(int, number);
     QFETCH(bool, expectOther);
+    QFETCH(bool, expectMissing);
     StoredSettings stored;
-    stored.WaveDeviceIndex = offset < 0 ? otherRow_ : deviceCount_ + offset;
-    const std::string path = dir_.filePath(QStringLiteral("device%1.ini").arg(offset)).toStdString();
+    stored.SourceName = (source == QLatin1String("@other") ? otherName_ : source).toStdString();
+    stored.WaveDeviceIndex = number < 0 ? otherNumber_ : number;
+    const std::string path = dir_.filePath(QStringLiteral("stored%1.ini").arg(QTest::currentDataTag())).toStdString();
     std::ofstream(path, std::ios::binary) << FormatSettings(stored);
 
     Harness h(path);
     QVERIFY(h.window->CaptureOpen());
-    QCOMPARE(h.OpenedDevice(), expectOther ? otherInput_ : defaultInput_);
-    QCOMPARE(h.window->Engine().Settings.WaveDeviceIndex, expectOther ? otherRow_ : 0);
+    QCOMPARE(h.OpenedDevice(), expectOther ? otherName_ : defaultName_);
+    const InputChoice& input = h.window->Engine().Settings.Input;
+    QCOMPARE(input.Kind, expectOther || expectMissing ? InputKind::Source : InputKind::Standard);
+    if (expectOther) QCOMPARE(QString::fromStdString(input.SourceName), otherName_);
+    if (number > 0) QCOMPARE(h.window->Engine().Settings.WaveDeviceIndex, 0);
+    QCOMPARE(h.window->windowTitle().contains(QStringLiteral("gone_sink.monitor")), expectMissing);
     QVERIFY(h.PassesContinue());
     QVERIFY(h.messages.errors.isEmpty());
   }
@@ -207,9 +243,13 @@ class DeviceChangeTest : public QObject {
  private:
   QString defaultInput_;
   QString otherInput_;
-  int deviceCount_ = 0;
-  int defaultRow_ = 0;
+  std::vector<SoundSource> sources_;
+  QString defaultName_;
+  QString otherName_;
+  int otherNumber_ = 0;
   int otherRow_ = 0;
+  QString monitorName_;
+  QString monitorCaption_;
   QTemporaryDir dir_;
 };
 

@@ -23,8 +23,9 @@
 #include "app/ReceptionEngine.h"
 #include "picture/Dimensions.h"
 #include "picture/Palette.h"
-#include "picture/ProgressWindow.h"
+#include "windowing/ProgressWindow.h"
 #include "support/WindowTestSupport.h"
+#include "support/OwnedAccess.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ int main(int argc, char** argv) {
     const int band = n * kBands / kStoreRows;
     std::memset(e.Picture.Store.Row(n), 32 * band, kStoreColumns);
   }
-  e.State.LineCount = kStoreRows - 1;
-  e.State.PictureLoaded = 1;
+  test::Set(e.State.LineCount, kStoreRows - 1);
+  test::Set(e.State.PictureLoaded, 1);
   window.show();
 
   if (argc > 1 && std::strcmp(argv[1], "--accept-dialog") == 0) {

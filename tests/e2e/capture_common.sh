@@ -37,6 +37,30 @@ wait_input_failed() {
   grep -q "sound input failed" "$work/app.log" || fail "the loss of $what was not noticed"
 }
 
+# The program's standard error says TEXT (COUNT times, default once) within
+# SECONDS.
+wait_log() {
+  local text=$1 seconds=$2 what=$3 count=${4:-1}
+  for _ in $(seq $((seconds * 10))); do
+    [ "$(grep -cF -- "$text" "$work/app.log")" -ge "$count" ] && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "the program did not say \"$text\" ($what)"
+}
+
+# The program records from the source called NAME.
+recording_from() {
+  local name=$1 index
+  index=$(pactl list short sources | awk -F'\t' -v n="$name" '$2 == n { print $1 }')
+  [ -n "$index" ] && pactl list short source-outputs | awk -F'\t' -v i="$index" '$2 == i' | grep -q .
+}
+
+# The first picture's lines as tarnwell-decode printed them in FILE.
+first_picture_lines() {
+  sed -n 's/.*\.orv: \([0-9]*\) lines.*/\1/p' "$1" | head -n 1
+}
+
 # The program opened its sound input again by itself within SECONDS.
 wait_input_back() {
   local seconds=$1 what=$2
@@ -65,12 +89,13 @@ wait_dump_past_clip() {  # DUMP_FILE APP_PID
   echo "note: the dump grew by less than a second in 10 s after the clip ended"
 }
 
-# Plays CLIP into the running program, then ends it with SIGTERM once the
-# clip is in "$work/dump.raw"; the program must end cleanly.
+# Plays CLIP (into SINK, or the default sink) into the running program, then
+# ends it with SIGTERM once the clip is in "$work/dump.raw"; the program must
+# end cleanly.
 play_clip_and_end() {
-  local clip=$1 what=$2
+  local clip=$1 what=$2 sink=${3:-}
   sleep 0.5
-  timeout 30 paplay "$clip" || fail "paplay failed ($what)"
+  timeout 60 paplay ${sink:+--device="$sink"} "$clip" || fail "paplay failed ($what)"
   wait_dump_past_clip "$work/dump.raw" "$app_pid"
   kill -s TERM "$app_pid"
   wait_exit 15 "$what"

@@ -8,7 +8,11 @@
 # one for one), also when the main thread stalls for 2.5 s and 5 s; and
 # capture must resume by itself after the whole server restarts.
 #
-# Usage: pipewire_capture_test.sh PROGRAM RAMP_TOOL
+# And an SDR program's audio: a fax recording and the tone played into a
+# null sink standing for the SDR program's device reach the program through
+# that sink's monitor, chosen by name, also after the sink went and came back.
+#
+# Usage: pipewire_capture_test.sh PROGRAM RAMP_TOOL [SDR_TOOL DECODER MAKE_FAX]
 # Exit 77 (skip) only when pipewire is not installed at all.
 set -u
 # shellcheck source=capture_common.sh
@@ -16,7 +20,10 @@ source "$(dirname "$0")/capture_common.sh"
 
 program=$1
 ramptool=$2
-parts=${E2E_PARTS:-}  # tone, restart; empty: both
+sdrtool=${3:-}
+decoder=${4:-}
+makefax=${5:-}
+parts=${E2E_PARTS:-}  # tone, restart, sdr; empty: all
 want() { [ -z "$parts" ] || [[ " $parts " == *" $1 "* ]]; }
 
 if ! command -v pipewire >/dev/null 2>&1; then
@@ -143,5 +150,47 @@ wait_input_back 30 PipeWire
 play_clip_and_end "$work/tone.wav" "after the restart"
 "$ramptool" check-tone "$work/dump.raw" 1900 1 || fail "the tone played after the restart did not arrive whole"
 echo "ok: capture resumes by itself when PipeWire comes back"
+fi
+
+if want sdr; then
+# 3. An SDR program's device (a null sink; PipeWire names its monitor as
+# PulseAudio does) chosen by its monitor's name.
+[ -n "$makefax" ] || fail "the sdr part needs the SDR tool, the decoder and the fax maker"
+make_sdr_sink() {
+  pactl load-module module-null-sink sink_name=sdr_out channel_map=mono rate=22050 \
+    sink_properties=device.description=SDR-receiver || fail "cannot make the SDR program's sink"
+  for _ in $(seq 50); do pactl list short sources | grep -q 'sdr_out.monitor' && break; sleep 0.1; done
+}
+module=$(make_sdr_sink)
+"$program" --list-devices >"$work/list.txt" 2>"$work/list.err" || fail "--list-devices failed: $(cat "$work/list.err")"
+grep -q "^sdr_out.monitor$(printf '\t')" "$work/list.txt" || fail "--list-devices does not list the SDR sink's monitor: $(cat "$work/list.txt")"
+echo "ok: --list-devices lists the SDR sink's monitor on PipeWire"
+
+"$makefax" "$work/fax.wav" --minutes 0.4 --phasing 6 >/dev/null || fail "cannot write the fax recording"
+mkdir -p "$work/from-file" "$work/from-dump"
+"$decoder" --names number -o "$work/from-file" "$work/fax.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
+rm -f "$work/dump.raw"
+"$program" --device sdr_out.monitor --dump-capture "$work/dump.raw" --quit-after 120 >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+wait_recording "the SDR sink's monitor"
+sleep 0.5
+timeout 60 paplay --device=sdr_out "$work/fax.wav" || fail "paplay failed (fax)"
+# The SDR program closes and starts again: its sink goes and comes back.
+pactl unload-module "$module"
+wait_log 'the source "sdr_out.monitor" is not there' 10 "the SDR sink going away"
+module=$(make_sdr_sink)
+wait_log 'recording from the source "sdr_out.monitor", which is there now' 10 "the SDR sink coming back"
+play_clip_and_end "$work/fax.wav" "the fax after the sink came back" sdr_out
+# PipeWire converts 22050 Hz through 48 kHz: the pictures, not the samples.
+"$decoder" --raw-rate 22050 --names number -o "$work/from-dump" - <"$work/dump.raw" >"$work/dump.out" 2>&1 \
+  || fail "the capture does not decode: $(cat "$work/dump.out")"
+file_lines=$(first_picture_lines "$work/file.out")
+pictures=$(grep -c '\.orv: ' "$work/dump.out")
+[ "$pictures" = 2 ] || fail "$pictures pictures from the two transmissions: $(cat "$work/dump.out")"
+for dump_lines in $(sed -n 's/.*\.orv: \([0-9]*\) lines.*/\1/p' "$work/dump.out"); do
+  [ -n "$file_lines" ] && [ $((dump_lines - file_lines)) -le 2 ] && [ $((file_lines - dump_lines)) -le 2 ] \
+    || fail "a received picture has $dump_lines lines, the recording's ${file_lines:-no}: $(cat "$work/dump.out")"
+done
+echo "ok: the fax through the SDR sink's monitor decoded, before the sink went and after it came back"
 fi
 exit 0

@@ -8,12 +8,17 @@
 # devices on the server, settings survive a restart and termination
 # signals end the program cleanly, the
 # program outlives the server, and with no sound server it reports the
-# device failure and ends by itself.
+# device failure and ends by itself. And an SDR program's audio: a fax
+# recording played into a null sink (standing for the device the SDR program
+# plays to) reaches the program through that sink's monitor, chosen by name,
+# and decodes to the recording's picture; a chosen source that comes later
+# and goes again is followed.
 #
-# Usage: [E2E_PARTS="capture stall settings server"] pulse_capture_test.sh PROGRAM RAMP_TOOL
-#          [AUDIO_SOURCE_TEST [DEVICE_CHANGE_TEST]]
+# Usage: [E2E_PARTS="capture stall settings server sdr"] pulse_capture_test.sh PROGRAM RAMP_TOOL
+#          [AUDIO_SOURCE_TEST [DEVICE_CHANGE_TEST [SDR_TOOL DECODER MAKE_FAX]]]
 # The two test programs, if given, are run against the server too: their
-# device cases skip without a sound server.
+# device cases skip without a sound server. The last three are the sdr
+# part's tools.
 # Exit 77 (skip) only when pulseaudio is not installed at all.
 set -u
 # shellcheck source=capture_common.sh
@@ -23,6 +28,9 @@ program=$1
 ramptool=$2
 sourcetest=${3:-}
 devicetest=${4:-}
+sdrtool=${5:-}
+decoder=${6:-}
+makefax=${7:-}
 parts=${E2E_PARTS:-}
 
 if ! command -v pulseaudio >/dev/null 2>&1; then
@@ -110,7 +118,7 @@ echo "private PulseAudio server up (pid $server_pid, $PULSE_SERVER)"
 "$ramptool" write "$work/ramp.wav" || fail "cannot write the ramp clip"
 
 # A run can be limited to some of the parts (the test list runs them as
-# separate tests): capture, stall, settings, server. No argument: all.
+# separate tests): capture, stall, settings, server, sdr. No argument: all.
 want() { [ -z "$parts" ] || [[ " $parts " == *" $1 "* ]]; }
 
 client_recording() {
@@ -311,5 +319,68 @@ status=$?
 grep -qF "MESSAGE: 録音デバイスをオープンできないためプログラムの実行ができません" "$work/app.log" \
   || fail "without a sound server the device failure message was not given"
 echo "ok: without a sound server the failure is reported and the program ends (status $status)"
+fi
+
+if want sdr; then
+# 6. An SDR program's audio, as operators take it: the program plays to a
+# device of its own (here a null sink), and Tarnwell records that device's
+# monitor, chosen by name.
+[ -n "$makefax" ] || fail "the sdr part needs the SDR tool, the decoder and the fax maker"
+pactl load-module module-null-sink sink_name=sdr_out rate=22050 channels=1 channel_map=mono format=s16le \
+  norewinds=1 sink_properties=device.description=SDR-receiver >/dev/null || fail "cannot make the SDR program's sink"
+
+# The list names every source, monitors included: name TAB description.
+"$program" --list-devices >"$work/list.txt" 2>"$work/list.err" || fail "--list-devices failed: $(cat "$work/list.err")"
+grep -qxF "$(printf 'sdr_out.monitor\tMonitor of SDR-receiver')" "$work/list.txt" \
+  || fail "--list-devices does not list the SDR sink's monitor: $(cat "$work/list.txt")"
+grep -qxF "$(printf 'tarnwell_in\tRamp')" "$work/list.txt" || fail "--list-devices does not list the inputs"
+PULSE_SERVER=unix:/nonexistent "$program" --list-devices >"$work/list.txt" 2>"$work/list.err" \
+  && fail "--list-devices without a sound server ended with status 0"
+grep -q "No sound server answers" "$work/list.err" || fail "--list-devices without a server says: $(cat "$work/list.err")"
+echo "ok: --list-devices lists the monitors, and says so when there is no server"
+
+# A short transmission (15 picture lines) played into the SDR sink.
+"$makefax" "$work/fax.wav" --minutes 0.4 --phasing 6 >/dev/null || fail "cannot write the fax recording"
+mkdir -p "$work/from-file" "$work/from-dump"
+"$decoder" --names number -o "$work/from-file" "$work/fax.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
+rm -f "$work/dump.raw"
+"$program" --device sdr_out.monitor --dump-capture "$work/dump.raw" --quit-after 90 >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+wait_recording "the SDR sink's monitor"
+recording_from sdr_out.monitor || fail "the program does not record from sdr_out.monitor"
+play_clip_and_end "$work/fax.wav" "the fax into the SDR sink" sdr_out
+"$sdrtool" contains "$work/dump.raw" "$work/fax.wav" || fail "the fax recording did not arrive whole through the monitor"
+"$decoder" --raw-rate 22050 --names number -o "$work/from-dump" - <"$work/dump.raw" >"$work/dump.out" 2>&1 \
+  || fail "the capture does not decode: $(cat "$work/dump.out")"
+file_lines=$(first_picture_lines "$work/file.out")
+dump_lines=$(first_picture_lines "$work/dump.out")
+[ -n "$file_lines" ] && [ -n "$dump_lines" ] && [ $((dump_lines - file_lines)) -le 1 ] && [ $((file_lines - dump_lines)) -le 1 ] \
+  || fail "the received picture has ${dump_lines:-no} lines, the recording's ${file_lines:-no}"
+echo "ok: the fax played into the SDR sink arrived whole through its monitor and decoded ($dump_lines lines)"
+
+# The SDR program is started after Tarnwell and closed again: the chosen
+# monitor is not there at first (the default meanwhile), is taken when it
+# appears, and given up when it goes.
+rm -f "$work/dump.raw"
+"$program" --device sdr_late.monitor --dump-capture "$work/dump.raw" --quit-after 90 >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+wait_recording "before the SDR program starts"
+wait_log 'the source "sdr_late.monitor" is not there' 10 "the chosen source missing at the start"
+recording_from tarnwell_in || fail "meanwhile the program does not record from the default source"
+module=$(pactl load-module module-null-sink sink_name=sdr_late rate=22050 channels=1 channel_map=mono format=s16le norewinds=1) \
+  || fail "cannot make the late sink"
+wait_log 'recording from the source "sdr_late.monitor", which is there now' 10 "the chosen source appearing"
+recording_from sdr_late.monitor || fail "the program does not record from the source that appeared"
+sleep 0.5
+timeout 30 paplay --device=sdr_late "$work/ramp.wav" || fail "paplay failed (late sink)"
+wait_dump_past_clip "$work/dump.raw" "$app_pid"
+pactl unload-module "$module"
+wait_log 'the source "sdr_late.monitor" is not there' 10 "the chosen source going away" 2
+recording_from tarnwell_in || fail "after the chosen source went the program does not record from the default source"
+kill -s TERM "$app_pid"
+wait_exit 15 "after the late sink"
+[ "$status" = 0 ] || fail "the program exited with status $status (late sink)"
+"$ramptool" check "$work/dump.raw" || fail "the ramp played into the late sink did not arrive whole"
+echo "ok: a chosen source that comes later and goes again is followed by name"
 fi
 exit 0

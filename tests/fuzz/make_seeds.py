@@ -54,6 +54,7 @@ put("settings", "crlf-bom.ini", b"\xef\xbb\xbf" + good.replace("\n", "\r\n").enc
 put("settings", "odd-values.ini", b"[Sync]\nSync2Thre=0x1f\nLReSycn=+7\nRReSycn=-3\nSyncThre=99999999999\n[Set]\nrpm=2\nsyn=\n[Dir]\nDirName=\n")
 put("settings", "duplicate-sections.ini", b"[Set]\nrpm=1\n[Set]\nrpm=0\n[set]\nRPM=1\n  [Wave] \n WaveDev = 3 \n")
 put("settings", "broken.ini", b"[Dir\nDirName\n=\n[]\n;comment\n#x=1\n")
+put("settings", "inputs.ini", b"[Wave]\nWaveDev=2\nSource=fax_sink.monitor\nUdp=1\nUdpAddress=[::1]:7355\nUdpRate=44100\n")
 
 # Decoder command lines: arguments separated by NUL bytes.
 def args(*a):
@@ -66,6 +67,7 @@ put("decode_options", "bad-values", args("--lpm", "90", "--sync-ms=0x10", "--ton
 put("decode_options", "missing-value", args("a.wav", "--capture-range"))
 put("decode_options", "dash-dash", args("--", "--manual", "-h"))
 put("decode_options", "live-input", args("-", "--raw-rate", "22050", "--names", "time", "-j", "2", "-o", "out"))
+put("decode_options", "udp-input", args("--udp", "[::1]:7355", "--udp-rate=44100", "--udp-timeout", "600", "-o", "out"))
 
 # Recordings: WAV at the capture rate and at others, stereo, 8-bit, float,
 # a header promising more than the file holds, and FLAC through sox.

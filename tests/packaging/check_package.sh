@@ -84,7 +84,7 @@ contents)
     *) fail "Maintainer is '$(field Maintainer)', want the project" ;;
   esac
   depends=$(field Depends)
-  for p in libc6 libstdc++6 libqt6widgets6 libqt6multimedia6 libpulse0 libsndfile1 libsoxr0 \
+  for p in libc6 libstdc++6 libqt6widgets6 libpulse0 libsndfile1 libsoxr0 \
            qt6-qpa-plugins fonts-ipafont-gothic fonts-dejavu-core; do
     tr -d ' ' <<<"$depends" | tr ',' '\n' | sed 's/(.*//' | grep -qxF "$p" || fail "Depends lacks $p: $depends"
   done
@@ -188,13 +188,15 @@ installed)
   grep -q '^Usage: tarnwell ' "$scratch/help" || fail "tarnwell --help: $(head -1 "$scratch/help")"
 
   # The live-stream example of the manual page: a transmission through a
-  # pipe becomes a picture named after stdin.
+  # pipe on standard input becomes one picture named by date and time.
   "$tool" "$scratch/chart.wav" --minutes 0.7 >/dev/null
   mkdir "$scratch/charts"
-  cat "$scratch/chart.wav" | "$bin/tarnwell-decode" -o "$scratch/charts" /dev/stdin >"$scratch/decoded" ||
+  cat "$scratch/chart.wav" | "$bin/tarnwell-decode" -o "$scratch/charts" - >"$scratch/decoded" ||
     fail "decoding a piped stream exits $?: $(cat "$scratch/decoded")"
-  [ -s "$scratch/charts/stdin-001.orv" ] || fail "no stdin-001.orv from the piped stream: $(cat "$scratch/decoded")"
-  head -c 7 "$scratch/charts/stdin-001.orv" | grep -q '^OrvFax2$' || fail "stdin-001.orv lacks the magic"
+  streamed=("$scratch"/charts/*.orv)
+  [ "${#streamed[@]}" = 1 ] && [ -s "${streamed[0]}" ] ||
+    fail "not one picture from the piped stream: ${streamed[*]}: $(cat "$scratch/decoded")"
+  head -c 7 "${streamed[0]}" | grep -q '^OrvFax2$' || fail "${streamed[0]} lacks the magic"
 
   # Settings: the installed program keeps them in the XDG configuration
   # folder, even when its own folder is writable (as it is here, and as
@@ -206,7 +208,7 @@ installed)
   echo "autospawn = no" >"$scratch/client.conf"
   env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" \
       QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent PULSE_CLIENTCONFIG="$scratch/client.conf" \
-      "$bin/tarnwell" --input "$scratch/chart.wav" --speed 20 --quit-after 1 "$scratch/charts/stdin-001.orv" \
+      "$bin/tarnwell" --input "$scratch/chart.wav" --speed 20 --quit-after 1 "${streamed[0]}" \
       >"$scratch/run.log" 2>&1 || fail "the installed tarnwell exits $?: $(tail -5 "$scratch/run.log")"
   ini=$scratch/home/config/tarnwell/tarnwell.ini
   [ -f "$ini" ] || fail "no settings at $ini; the program said: $(tail -5 "$scratch/run.log")"

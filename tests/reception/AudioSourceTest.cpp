@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two audio sources against a real CaptureCycle: the recording source's
-// order, silence, pacing and failures; the device source's index mapping
-// (needs a sound server; the end-to-end test runs this program with one).
+// The audio sources against a real CaptureCycle: the recording source's
+// order, silence, pacing and failures; capture from the sound server by
+// source name (needs a server; the end-to-end test runs this program with
+// one), and asking a server that is not there.
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,11 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "reception/AudioSources.h"
 #include "reception/CaptureCycle.h"
 #include "reception/FileAudioSource.h"
-#include "reception/QtAudioSource.h"
-#include "reception/SoundServerDefault.h"
+#include "reception/SoundServerCapture.h"
+#include "reception/SoundServerQuery.h"
 
 using namespace tarnwell;
 
@@ -66,6 +65,20 @@ struct Collector {
     };
   }
 };
+
+// For sources on a thread of their own: counts the wakes; the test's own
+// thread reads the rotation.
+struct ThreadedCollector {
+  CaptureCycle cycle;
+  std::atomic<int> callbacks{0};
+  std::function<void()> Callback() {
+    return [this] { ++callbacks; };
+  }
+};
+
+std::unique_ptr<AudioSource> MakeFileSource(const std::string& path, double speed) {
+  return std::make_unique<FileAudioSource>(path, speed);
+}
 
 }  // namespace
 
@@ -186,46 +199,66 @@ class AudioSourceTest : public QObject {
     QCOMPARE(callbacks, 1);
   }
 
-  void deviceIndexBeyondListFails_data() {
-    QTest::addColumn<int>("beyond");
-    QTest::newRow("one past the last") << 1;
-    QTest::newRow("far past") << 100;
-    QTest::newRow("negative") << -1;
-  }
-
-  void deviceIndexBeyondListFails() {
-    QFETCH(int, beyond);
-    const int count = static_cast<int>(InputDeviceNames().size());
-    const int index = beyond < 0 ? beyond : count + beyond;
-    Collector c;
-    QVERIFY(c.cycle.Open());
-    auto source = MakeDeviceSource(index);
+  // Capture from the sound server (needs one; the end-to-end test runs this
+  // program with its private server): the default source, and every listed
+  // source by its name, monitors included.
+  void serverSourcesOpenByName() {
+    std::vector<SoundSource> sources;
     std::string error;
-    QVERIFY(!source->Start(c.cycle, c.Callback(), error));
-    QVERIFY(!error.empty());
-    QTest::qWait(100);
-    QCOMPARE(c.callbacks, 0);
+    if (!ListSoundServerSources(sources, error) || sources.empty())
+      QSKIP("no sound server here; the end-to-end test runs this with one");
+    const std::string standard = SoundServerDefaultSource();
+    QVERIFY(!standard.empty());
+    bool monitorSeen = false;
+    std::vector<std::string> names{""};
+    for (const SoundSource& source : sources) names.push_back(source.Name);
+    for (const std::string& name : names) {
+      ThreadedCollector c;
+      QVERIFY(c.cycle.Open());
+      SoundServerCapture capture(name);
+      QVERIFY2(capture.Start(c.cycle, c.Callback(), error), error.c_str());
+      QCOMPARE(QString::fromStdString(capture.RecordingSourceName()), QString::fromStdString(name.empty() ? standard : name));
+      QCOMPARE(capture.Notice(), SourceNotice::None);
+      QVERIFY(!capture.Failed());
+      // Audio flows: whole buffers, even from a monitor of a silent sink.
+      QTRY_VERIFY_WITH_TIMEOUT(c.cycle.CompletedCount() >= 2, 10000);
+      capture.Stop();
+      monitorSeen = monitorSeen || name.ends_with(".monitor");
+    }
+    QVERIFY2(monitorSeen, "the monitors of playback devices must be listed");
   }
 
-  void deviceNumbersOpenTheDevicesTheyName() {
-    // 0 is the server's default input, n the n-th listed input. The
-    // end-to-end server lists two inputs, its default second, and names it.
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    if (inputs.isEmpty() || QMediaDevices::defaultAudioInput().isNull()) {
-      QSKIP("no capture device here (no sound server); the end-to-end test runs this with one");
-    }
-    QString standard = qEnvironmentVariable("TARNWELL_E2E_DEFAULT_INPUT");
-    if (standard.isEmpty()) standard = SystemDefaultInput().description();
-    for (int index = 0; index <= inputs.size(); ++index) {
-      const QString expected = index == 0 ? standard : inputs.at(index - 1).description();
-      Collector c;
-      QVERIFY(c.cycle.Open());
-      QtAudioSource source(index);
-      std::string error;
-      QVERIFY2(source.Start(c.cycle, c.Callback(), error), error.c_str());
-      QCOMPARE(QString::fromStdString(source.OpenedDeviceName()), expected);
-      source.Stop();
-    }
+  // A name the server does not list records from the default source and
+  // says so; the server's own name for it is reported.
+  void serverMissingSourceUsesTheDefault() {
+    std::vector<SoundSource> sources;
+    std::string error;
+    if (!ListSoundServerSources(sources, error)) QSKIP("no sound server here; the end-to-end test runs this with one");
+    ThreadedCollector c;
+    QVERIFY(c.cycle.Open());
+    SoundServerCapture capture("no_such_sink.monitor");
+    QVERIFY2(capture.Start(c.cycle, c.Callback(), error), error.c_str());
+    QCOMPARE(capture.Notice(), SourceNotice::ChosenSourceMissing);
+    QCOMPARE(QString::fromStdString(capture.RecordingSourceName()), QString::fromStdString(SoundServerDefaultSource()));
+    QTRY_VERIFY_WITH_TIMEOUT(c.cycle.CompletedCount() >= 1, 10000);
+    capture.Stop();
+  }
+
+  // After Stop no callback comes, and the rotation keeps what it had.
+  void serverCaptureStops() {
+    std::vector<SoundSource> sources;
+    std::string error;
+    if (!ListSoundServerSources(sources, error)) QSKIP("no sound server here; the end-to-end test runs this with one");
+    ThreadedCollector c;
+    QVERIFY(c.cycle.Open());
+    SoundServerCapture capture("");
+    QVERIFY2(capture.Start(c.cycle, c.Callback(), error), error.c_str());
+    QTRY_VERIFY_WITH_TIMEOUT(c.callbacks.load() >= 2, 10000);
+    capture.Stop();
+    capture.Stop();
+    const int seen = c.callbacks.load();
+    QTest::qWait(600);
+    QCOMPARE(c.callbacks.load(), seen);
   }
 
   // Asking the sound server never hangs the caller: no server at all, and
@@ -258,6 +291,17 @@ class AudioSourceTest : public QObject {
     timer.start();
     const std::string name = SoundServerDefaultSource(300);
     const qint64 elapsedMs = timer.elapsed();
+    std::vector<SoundSource> sources{{"left", "over", false}};
+    std::string error;
+    timer.restart();
+    const bool listed = ListSoundServerSources(sources, error, 300);
+    const qint64 listMs = timer.elapsed();
+    // The capture says why it cannot start.
+    CaptureCycle cycle;
+    QVERIFY(cycle.Open());
+    SoundServerCapture capture("");
+    std::string captureError;
+    const bool started = capture.Start(cycle, [] {}, captureError);
     if (hadServer) {
       qputenv("PULSE_SERVER", saved);
     } else {
@@ -267,23 +311,11 @@ class AudioSourceTest : public QObject {
     QCOMPARE(QString::fromStdString(name), QString());
     QVERIFY2(elapsedMs < 1500, QByteArray::number(elapsedMs).constData());
     if (silentListener) QVERIFY2(elapsedMs >= 250, "gave up before the time allowed");
-  }
-
-  void deviceDeliversWholeBuffersUntilStopped() {
-    if (QMediaDevices::defaultAudioInput().isNull()) {
-      QSKIP("no capture device here (no sound server); the end-to-end test runs this with one");
-    }
-    Collector c;
-    QVERIFY(c.cycle.Open());
-    auto source = MakeDeviceSource(0);
-    std::string error;
-    QVERIFY2(source->Start(c.cycle, c.Callback(), error), error.c_str());
-    QTRY_VERIFY_WITH_TIMEOUT(c.samples.size() >= 3 * kBuffer, 10000);
-    QCOMPARE(c.samples.size() % kBuffer, std::size_t{0});
-    source->Stop();
-    const int seen = c.callbacks;
-    QTest::qWait(300);
-    QCOMPARE(c.callbacks, seen);
+    QVERIFY(!listed);
+    QVERIFY2(error.find("No sound server answers") != std::string::npos, error.c_str());
+    QVERIFY2(listMs < 1500, QByteArray::number(listMs).constData());
+    QVERIFY(!started);
+    QVERIFY2(captureError.find("No sound server answers") != std::string::npos, captureError.c_str());
   }
 
  private:

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "reception/CaptureCycle.h"
@@ -267,6 +269,49 @@ TEST(CaptureCycle, OpenAfterCloseStartsAfresh) {
   EXPECT_EQ(cycle.Deliver(fresh.data(), fresh.size()), 1);
   std::uint64_t consumed = 777;
   EXPECT_EQ(DrainRamp(cycle, consumed), 1);
+}
+
+// A source on its own thread writes while the main thread reads, as the
+// sound-server and network sources do: pieces of every size, the writer
+// keeping to the room it is offered and sometimes flooding past it. Every
+// buffer the reader takes continues the ramp, and what the writer pushed in
+// either arrived or was counted as lost.
+TEST(CaptureCycle, WriterAndReaderOnTwoThreads) {
+  CaptureCycle cycle;
+  ASSERT_TRUE(cycle.Open());
+  constexpr std::uint64_t kTotal = 400ull * kBuffer;
+  std::atomic<bool> writerDone{false};
+  std::uint64_t offered = 0;
+  std::thread writer([&] {
+    std::mt19937 random(7);
+    std::vector<std::int16_t> piece;
+    std::uint64_t produced = 0;
+    while (produced < kTotal) {
+      std::size_t n = std::uniform_int_distribution<std::size_t>(1, 3 * kBuffer)(random);
+      n = static_cast<std::size_t>(std::min<std::uint64_t>(n, kTotal - produced));
+      // Mostly polite, now and then past the room: those samples are lost.
+      const bool flood = random() % 50 == 0;
+      if (!flood) n = std::min(n, cycle.FreeSamples());
+      if (n == 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      const std::uint64_t lostBefore = cycle.LostSamples();
+      piece = Ramp(produced, n);
+      cycle.Deliver(piece.data(), n);
+      // The ramp goes on right after what was taken in; the rest is gone.
+      produced += n - (cycle.LostSamples() - lostBefore);
+      offered += n;
+    }
+    writerDone = true;
+  });
+  std::uint64_t consumed = 0;
+  while (!writerDone || cycle.NextCompleted() != nullptr) {
+    if (DrainRamp(cycle, consumed) == 0) std::this_thread::yield();
+  }
+  writer.join();
+  EXPECT_EQ(consumed, kTotal);
+  EXPECT_EQ(consumed + cycle.LostSamples(), offered);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "reception/ReceiverState.h"
 #include "reception/ToneDetector.h"
 #include "support/ChainTestSignal.h"
+#include "support/OwnedAccess.h"
 #include "support/ReferenceChain.h"
 
 namespace tarnwell {
@@ -23,19 +24,20 @@ class ControlsModel : public ToneActions {
   explicit ControlsModel(ReceiverState& s) : s_(s) {}
   void StartAction() override {
     log.push_back('S');
-    s_.Sweeping = 1;
+    test::Set(s_.Sweeping, 1);
   }
   void StopAction() override {
     log.push_back('T');
-    s_.Sweeping = 0;
-    s_.SweepColumn = 0;
-    s_.LinesInColumn = 0;
+    test::Set(s_.Sweeping, 0);
+    test::Set(s_.SweepColumn, 0);
+    test::Set(s_.LinesInColumn, 0);
   }
   void LineHandedOver() {
     if (!s_.Sweeping) return;
-    if (++s_.LinesInColumn == 3) {
-      s_.LinesInColumn = 0;
-      s_.SweepColumn = (s_.SweepColumn + 1) % 760;
+    test::Set(s_.LinesInColumn, s_.LinesInColumn + 1);
+    if (s_.LinesInColumn == 3) {
+      test::Set(s_.LinesInColumn, 0);
+      test::Set(s_.SweepColumn, (s_.SweepColumn + 1) % 760);
     }
   }
   std::string log;
@@ -120,7 +122,7 @@ TEST_P(ChainEquivalence, OptimisedChainMatchesTheReferenceBitForBit) {
     InitialiseReceiverState(*s);
     s->RpmDivider = c.rpmDivider;
     s->SyncWindow = c.syncWindow;
-    s->AutoControlArmed = 1;
+    test::Set(s->AutoControlArmed, 1);
   }
   ToneDetector::Setup(*real);
   test::ReferenceChain::SetupTones(*ref);
@@ -136,12 +138,19 @@ TEST_P(ChainEquivalence, OptimisedChainMatchesTheReferenceBitForBit) {
     const std::int16_t* samples = signal.data() + b * kBufferSamples;
     if (c.operatorEvents) {
       for (ReceiverState* s : {real.get(), ref.get()}) {
-        if (b == 150) LineAssembler::SyncButtonUp(*s);
+        if (b == 150) {
+          // The receive controls switch automatic control off with sync.
+          LineAssembler::SyncButtonUp(*s);
+          test::Set(s->AutoControlArmed, 0);
+        }
         if (b == 170) LineAssembler::ManualSync(*s, 123);
-        if (b == 260) LineAssembler::SyncLengthChanged(*s, SyncWindowFor(1, s->RpmDivider));
+        if (b == 260) {
+          LineAssembler::SyncLengthChanged(*s, SyncWindowFor(1, s->RpmDivider));
+          test::Set(s->AutoControlArmed, 0);
+        }
         if (b == 302) LineAssembler::DrumSpeedChanged(*s, 2, SyncWindowFor(1, 2));
         if (b == 420) LineAssembler::DrumSpeedChanged(*s, 1, SyncWindowFor(3, 1));
-        if (b == 423) s->AutoControlArmed = 1;
+        if (b == 423) test::Set(s->AutoControlArmed, 1);
         if (b == 500) LineAssembler::SyncButtonDown(*s);
       }
     }

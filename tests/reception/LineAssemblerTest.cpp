@@ -334,11 +334,9 @@ TEST_F(LineFixture, SyncOffKeepsTheLastAlignment) {
 TEST_F(LineFixture, DrumSpeedChangeRestartsTheLineUnderAssembly) {
   const Line grey(kLinePoints, 90);
   for (int b = 0; b < 3; ++b) FeedBuffer(grey.data());
-  s.LinesInColumn = 2;
   s.CaptureLocked = 1;
   LineAssembler::DrumSpeedChanged(s, 2, 80);
   EXPECT_EQ(s.BuffersInLine, 0);
-  EXPECT_EQ(s.LinesInColumn, 0);
   EXPECT_EQ(s.CaptureLocked, 0);
   EXPECT_EQ(s.SyncWindow, 80);
   for (int b = 1; b < 10; ++b) ASSERT_FALSE(FeedBuffer(grey.data())) << b;

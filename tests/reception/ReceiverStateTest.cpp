@@ -70,22 +70,5 @@ TEST(EngineStartUp, SixtyRpmAndEightMillisecondsGiveWindow32) {
   EXPECT_EQ(e->State.SyncWindow, 32);
 }
 
-struct DeviceCase {
-  std::int32_t stored;
-  std::size_t devices;
-  std::int32_t expected;
-};
-
-class DeviceIndexTable : public ::testing::TestWithParam<DeviceCase> {};
-
-TEST_P(DeviceIndexTable, BeyondTheListMeansTheStandardInput) {
-  const DeviceCase c = GetParam();
-  EXPECT_EQ(UsableDeviceIndex(c.stored, c.devices), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Indices, DeviceIndexTable,
-                         ::testing::Values(DeviceCase{0, 2, 0}, DeviceCase{1, 2, 1}, DeviceCase{2, 2, 2},
-                                           DeviceCase{3, 2, 0}, DeviceCase{-1, 2, 0}, DeviceCase{1, 0, 0}));
-
 }  // namespace
 }  // namespace tarnwell

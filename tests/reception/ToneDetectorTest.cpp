@@ -6,6 +6,7 @@
 
 #include "reception/ReceiverState.h"
 #include "reception/ToneDetector.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -19,11 +20,11 @@ class RecordingActions : public ToneActions {
   explicit RecordingActions(ReceiverState& s) : s_(s) {}
   void StartAction() override {
     ++starts;
-    s_.Sweeping = 1;
+    test::Set(s_.Sweeping, 1);
   }
   void StopAction() override {
     ++stops;
-    s_.Sweeping = 0;
+    test::Set(s_.Sweeping, 0);
   }
   int starts = 0;
   int stops = 0;
@@ -104,7 +105,7 @@ class ToneConfirmation : public ToneFixture, public ::testing::WithParamInterfac
   void SetUp() override {
     ToneFixture::SetUp();
     toneDetectTime = GetParam();
-    s.AutoControlArmed = 1;
+    test::Set(s.AutoControlArmed, 1);
   }
 };
 
@@ -161,9 +162,9 @@ class ToneActionGuards : public ToneFixture, public ::testing::WithParamInterfac
 TEST_P(ToneActionGuards, ActionsRunOnlyWhenTheirGuardsHold) {
   const ActionCase c = GetParam();
   toneDetectTime = 0;
-  s.Sweeping = c.sweeping;
-  s.AutoControlArmed = c.armed;
-  s.SweepColumn = c.sweepColumn;
+  test::Set(s.Sweeping, c.sweeping);
+  test::Set(s.AutoControlArmed, c.armed);
+  test::Set(s.SweepColumn, c.sweepColumn);
   for (int b = 0; b < 4; ++b) Feed(c.rateHz);
   EXPECT_EQ(actions.starts, c.starts);
   EXPECT_EQ(actions.stops, c.stops);

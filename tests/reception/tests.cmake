@@ -2,8 +2,10 @@
 # Reception engine tests.
 target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/CaptureCycleTest.cpp
+  tests/reception/CaptureReaderTest.cpp
   tests/reception/ChainEquivalenceTest.cpp
   tests/reception/DemodulatorTest.cpp
+  tests/reception/InputChoiceTest.cpp
   tests/reception/LineAssemblerTest.cpp
   tests/reception/DecodeTest.cpp
   tests/reception/DecodePicturesTest.cpp

@@ -57,7 +57,8 @@ void PrintTo(const StoredSettings& s, std::ostream* os) {
       << "\" thre " << s.SyncLevelThreshold << " full " << s.FullLockReleaseCount << " lock " << s.LockCount
       << " limit " << s.SyncDetectLimit << " range " << s.SyncCaptureRange << " tone " << s.ToneDetectTime
       << " rpm " << s.RpmIndex << " syn " << s.SyncLengthIndex << " dev " << s.WaveDeviceIndex << " x " << s.FormX
-      << " y " << s.FormY << " cycle " << s.RestartSweepAtEnd << "}";
+      << " y " << s.FormY << " cycle " << s.RestartSweepAtEnd << " robust " << s.RobustReception << " source \""
+      << s.SourceName << "\" udp " << s.UdpInput << " \"" << s.UdpAddress << "\" " << s.UdpRateHz << " Hz}";
 }
 
 namespace {
@@ -88,10 +89,10 @@ const LoadCase kLoadCases[] = {
     {"HexPrefixAlone", "[Sync]\nSync2Thre=0x\n", nullptr},
     {"HexBadDigit", "[Sync]\nSync2Thre=0x4G\n", nullptr},
     {"HexSigned", "[Sync]\nSync2Thre=0x-4\n", nullptr},
-    {"HexLargestInt", "[Sync]\nLReSycn=0x7fffffff\n", [](StoredSettings& s) { s.FullLockReleaseCount = 2147483647; }},
+    {"HexLargestIntHeldAtTheTop", "[Sync]\nLReSycn=0x7fffffff\n", [](StoredSettings& s) { s.FullLockReleaseCount = 50; }},
     {"HexBeyondInt", "[Sync]\nLReSycn=0x80000000\n", nullptr},
     {"DecimalBeyondInt", "[Sync]\nRReSycn=99999999999999999999\n", nullptr},
-    {"SmallestInt", "[Sync]\nRReSycn=-2147483648\n", [](StoredSettings& s) { s.LockCount = -2147483648; }},
+    {"SmallestIntHeldAtTheBottom", "[Sync]\nRReSycn=-2147483648\n", [](StoredSettings& s) { s.LockCount = 1; }},
     {"PlusSign", "[Det]\nDetTime=+7\n", [](StoredSettings& s) { s.ToneDetectTime = 7; }},
     {"DoubleSign", "[Det]\nDetTime=+-7\n", nullptr},
     {"NotANumber", "[Det]\nDetTime=abc\n", nullptr},
@@ -133,11 +134,36 @@ const LoadCase kLoadCases[] = {
     {"RigPortZeroFallsBack", "[Schedule]\nRigPort=0\n", nullptr},
     {"FollowTwoStaysOff", "[Schedule]\nFollow=2\n", nullptr},
     {"SyncWidthNotMultipleOfTen", "[Sync]\nSyncWidth=25\n", [](StoredSettings& s) { s.SyncCaptureRange = 25; }},
-    {"OutOfRangeKeptUnclamped", "[Sync]\nSync2Thre=0\nSyncThre=20\n[Det]\nDetTime=999\n", [](StoredSettings& s) {
-       s.SyncLevelThreshold = 0;
+    // Held inside the ranges the detail settings offer; a value inside them
+    // that the dialog cannot produce (20, 25) stays as it is.
+    {"OutOfRangeHeldInsideTheOfferedRanges", "[Sync]\nSync2Thre=0\nSyncThre=20\n[Det]\nDetTime=999\n",
+     [](StoredSettings& s) {
+       s.SyncLevelThreshold = 10;
        s.SyncDetectLimit = 20;
-       s.ToneDetectTime = 999;
+       s.ToneDetectTime = 50;
      }},
+    {"HugeCaptureRange", "[Sync]\nSyncWidth=400000000\n", [](StoredSettings& s) { s.SyncCaptureRange = 200; }},
+    {"LargestCaptureRange", "[Sync]\nSyncWidth=2147483647\n", [](StoredSettings& s) { s.SyncCaptureRange = 200; }},
+    {"NegativeCaptureRange", "[Sync]\nSyncWidth=-2147483647\n", [](StoredSettings& s) { s.SyncCaptureRange = 10; }},
+    {"EveryValueBelowItsRange", "[Sync]\nSync2Thre=-1\nLReSycn=0\nRReSycn=0\nSyncThre=5\nSyncWidth=0\n[Det]\nDetTime=-1\n",
+     [](StoredSettings& s) {
+       s.SyncLevelThreshold = 10;
+       s.FullLockReleaseCount = 1;
+       s.LockCount = 1;
+       s.SyncDetectLimit = 10;
+       s.SyncCaptureRange = 10;
+       s.ToneDetectTime = 0;
+     }},
+    {"EveryValueAboveItsRange", "[Sync]\nSync2Thre=241\nLReSycn=51\nRReSycn=51\nSyncThre=51\nSyncWidth=201\n[Det]\nDetTime=51\n",
+     [](StoredSettings& s) {
+       s.SyncLevelThreshold = 240;
+       s.FullLockReleaseCount = 50;
+       s.LockCount = 50;
+       s.SyncDetectLimit = 50;
+       s.SyncCaptureRange = 200;
+       s.ToneDetectTime = 50;
+     }},
+    {"NegativeDeviceIsTheStandardInput", "[Wave]\nWaveDev=-5\n", nullptr},
     {"RpmOne", "[Set]\nrpm=1\n", [](StoredSettings& s) { s.RpmIndex = 1; }},
     {"RpmTwoFallsBack", "[Set]\nrpm=2\n", nullptr},
     {"RpmNegativeFallsBack", "[Set]\nrpm=-1\n", nullptr},
@@ -146,6 +172,24 @@ const LoadCase kLoadCases[] = {
     {"SynTenFallsBack", "[Set]\nsyn=10\n", nullptr},
     {"SynNegativeFallsBack", "[Set]\nsyn=-1\n", nullptr},
     {"DeviceKeptAsStored", "[Wave]\nWaveDev=7\n", [](StoredSettings& s) { s.WaveDeviceIndex = 7; }},
+    {"SourceByName", "[Wave]\nWaveDev=3\nSource=fax_sink.monitor\n", [](StoredSettings& s) {
+       s.WaveDeviceIndex = 3;
+       s.SourceName = "fax_sink.monitor";
+     }},
+    {"SourceWithControlByteIgnored", "[Wave]\nSource=a\x01b\n"s, nullptr},
+    {"SourceTooLongIgnored", "[Wave]\nSource=" + std::string(513, 'n') + "\n", nullptr},
+    {"UdpChosen", "[Wave]\nUdp=1\nUdpAddress=127.0.0.1:7400\nUdpRate=44100\n", [](StoredSettings& s) {
+       s.UdpInput = true;
+       s.UdpAddress = "127.0.0.1:7400";
+       s.UdpRateHz = 44100;
+     }},
+    {"UdpTwoIsNotChosen", "[Wave]\nUdp=2\n", nullptr},
+    {"UdpAddressThatIsNoAddressIgnored", "[Wave]\nUdpAddress=host:99999\n", nullptr},
+    {"UdpAddressIPv6", "[Wave]\nUdpAddress=[::1]:7355\n", [](StoredSettings& s) { s.UdpAddress = "[::1]:7355"; }},
+    {"UdpRateBelowRangeHeldAtLowest", "[Wave]\nUdpRate=999\n", [](StoredSettings& s) { s.UdpRateHz = 1000; }},
+    {"UdpRateAboveRangeHeldAtHighest", "[Wave]\nUdpRate=2147483647\n", [](StoredSettings& s) { s.UdpRateHz = 384000; }},
+    {"UdpRateNotANumberGivesDefault", "[Wave]\nUdpRate=48k\n", nullptr},
+    {"UdpRateLowest", "[Wave]\nUdpRate=1000\n", [](StoredSettings& s) { s.UdpRateHz = 1000; }},
     {"FolderTrimmedAndUnquoted", "[Dir]\nDirName=  \" /data/fax \"  \n", [](StoredSettings& s) { s.WorkFolder = " /data/fax "; }},
     {"FolderWithEquals", "[Dir]\nDirName=/a=b\n", [](StoredSettings& s) { s.WorkFolder = "/a=b"; }},
     {"FolderLongest", "[Dir]\nDirName=/" + std::string(2046, 'a') + "\n", [](StoredSettings& s) { s.WorkFolder = "/" + std::string(2046, 'a'); }},
@@ -217,6 +261,10 @@ TEST(SettingsSave, DefaultsGiveTheCanonicalFile) {
             "\n"
             "[Wave]\n"
             "WaveDev=0\n"
+            "Source=\n"
+            "Udp=0\n"
+            "UdpAddress=\n"
+            "UdpRate=48000\n"
             "\n"
             "[Form]\n"
             "FormX=0\n"
@@ -248,6 +296,10 @@ TEST(SettingsSave, EveryValueSurvivesARoundTrip) {
   v.FormY = 2147483647;
   v.RestartSweepAtEnd = false;
   v.RobustReception = true;
+  v.SourceName = "alsa_output.usb-Radio_CODEC-00.analog-stereo.monitor";
+  v.UdpInput = true;
+  v.UdpAddress = "[::1]:7400";
+  v.UdpRateHz = 96000;
   v.ScheduleFile = "/srv/fax/schedules.xml";
   v.ScheduleStations = "Test Coast|Other \\| Harbour@5100";
   v.RigHost = "::1";
@@ -430,7 +482,12 @@ TEST(SettingsApply, ApplyThenCollectGivesTheSameValues) {
   v.FormX = 10;
   v.FormY = 20;
   v.RestartSweepAtEnd = false;
+  v.SourceName = "fax_sink.monitor";
+  v.UdpAddress = "7400";
+  v.UdpRateHz = 44100;
   ApplySettings(v, settings, workFolder);
+  EXPECT_EQ(settings.Input.Kind, InputKind::Source);
+  EXPECT_EQ(settings.Input.SourceName, "fax_sink.monitor");
   EXPECT_EQ(settings.SyncCaptureRange, 70);
   EXPECT_EQ(settings.WaveDeviceIndex, 2);
   EXPECT_EQ(workFolder, "/data");
@@ -439,6 +496,68 @@ TEST(SettingsApply, ApplyThenCollectGivesTheSameValues) {
   EXPECT_EQ(state.RpmDivider, 2);
   EXPECT_EQ(state.SyncWindow, 32);  // "8 msec" at 60 rpm
   EXPECT_EQ(CollectSettings(settings, workFolder, 10, 20), v);
+}
+
+// The stored kind of input: UDP chosen wins over a stored name; the UDP
+// address and rate are kept whatever is chosen, for the dialog's UDP row.
+TEST(SettingsApply, InputKindFromTheStoredKeys) {
+  struct Case {
+    bool udp;
+    const char* source;
+    InputKind kind;
+  };
+  const Case cases[] = {{false, "", InputKind::Standard},
+                        {false, "fax_sink.monitor", InputKind::Source},
+                        {true, "", InputKind::Udp},
+                        {true, "fax_sink.monitor", InputKind::Udp}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + (c.udp ? " udp" : ""));
+    StoredSettings v;
+    v.UdpInput = c.udp;
+    v.SourceName = c.source;
+    v.UdpAddress = "127.0.0.1:7400";
+    v.UdpRateHz = 44100;
+    ReceptionSettings settings;
+    std::string folder;
+    ApplySettings(v, settings, folder);
+    EXPECT_EQ(settings.Input.Kind, c.kind);
+    EXPECT_EQ(settings.Input.UdpAddress, "127.0.0.1:7400");
+    EXPECT_EQ(settings.Input.UdpRateHz, 44100);
+    const StoredSettings back = CollectSettings(settings, folder, 0, 0);
+    EXPECT_EQ(back.UdpInput, c.udp);
+    // Only the chosen kind's name is written back.
+    EXPECT_EQ(back.SourceName, c.kind == InputKind::Source ? c.source : "");
+    EXPECT_EQ(back.UdpAddress, "127.0.0.1:7400");
+  }
+}
+
+// What was held inside its range is what reception uses and what the file
+// gets back at the end.
+TEST(SettingsApply, HeldValuesAreUsedAndWrittenBack) {
+  ReceptionSettings settings;
+  std::string workFolder;
+  ApplySettings(ParseSettings("[Sync]\nSyncWidth=400000000\nSync2Thre=0x7fffffff\n[Det]\nDetTime=-3\n"
+                              "[Wave]\nUdp=1\nUdpRate=900000\n"),
+                settings, workFolder);
+  EXPECT_EQ(settings.SyncCaptureRange, 200);
+  EXPECT_EQ(settings.SyncLevelThreshold, 240);
+  EXPECT_EQ(settings.ToneDetectTime, 0);
+  EXPECT_EQ(settings.Input.UdpRateHz, 384000);
+  const std::string text = FormatSettings(CollectSettings(settings, workFolder, 0, 0));
+  EXPECT_NE(text.find("SyncWidth=200\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sync2Thre=240\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("DetTime=0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("UdpRate=384000\n"), std::string::npos) << text;
+
+  // Values that reach ApplySettings without the parser are held as well.
+  StoredSettings v;
+  v.SyncCaptureRange = -2147483647;
+  v.LockCount = 2147483647;
+  v.UdpRateHz = 0;
+  ApplySettings(v, settings, workFolder);
+  EXPECT_EQ(settings.SyncCaptureRange, 10);
+  EXPECT_EQ(settings.LockCount, 50);
+  EXPECT_EQ(settings.Input.UdpRateHz, 1000);
 }
 
 TEST(SettingsApply, OutOfRangeSelectionsNeverGiveAZeroSyncWindow) {

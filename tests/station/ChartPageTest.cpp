@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page of received charts: newest first with relative links, every
-// text from a schedule escaped, its list surviving a restart, and the
-// safe writer leaving the old file when it cannot write the new one. The
-// thumbnails are box averages of the picture.
+// text from a schedule escaped, its list surviving a restart, and the old
+// page left as it was when the new one cannot be written. The thumbnails
+// are box averages of the picture.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "station/ChartPage.h"
-#include "station/SafeFile.h"
 #include "station/Thumbnail.h"
 #include "support/DecoderRun.h"
 
@@ -99,24 +101,27 @@ TEST(ChartPage, ARestartKeepsTheChartsWhosePicturesAreStillThere) {
 
 TEST(ChartPage, WhatCannotBeWrittenIsReportedAndTheOldFileStays) {
   const fs::path folder = test::ScratchFolder("page");
-  std::string reason;
-  ASSERT_TRUE(WriteTextSafely((folder / "f.txt").string(), "old", reason)) << reason;
-  EXPECT_FALSE(WriteFileSafely((folder / "f.txt").string(), [](std::FILE*) { return false; }, reason));
-  EXPECT_EQ(test::Slurp(folder / "f.txt"), "old");
-  EXPECT_FALSE(WriteTextSafely((folder / "no-such-folder" / "f.txt").string(), "new", reason));
-  EXPECT_FALSE(reason.empty());
-  ChartPage page((folder / "no-such-folder").string());
+  std::ofstream(folder / "index.html") << "old";
+  // The list cannot take its name (a folder is in the way): the page that
+  // would follow it is not replaced either.
+  fs::create_directory(folder / ChartPage::kListName);
+  ChartPage page(folder.string());
   std::string error;
   EXPECT_FALSE(page.Add(Entry("2025-06-01 10:00", "A", "B", "x.png"), error));
+  EXPECT_NE(error.find("charts.tsv"), std::string::npos) << error;
+  EXPECT_EQ(test::Slurp(folder / "index.html"), "old");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"charts.tsv", "index.html", "out"}));  // no temporary left
+  ChartPage missing((folder / "no-such-folder").string());
+  EXPECT_FALSE(missing.Add(Entry("2025-06-01 10:00", "A", "B", "x.png"), error));
   EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
-  std::size_t files = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++files;
-  EXPECT_EQ(files, 2u);  // f.txt and the empty "out"
 }
 
 TEST(Thumbnail, ShrinksByBoxAveragesKeepingProportions) {
   Bitmap24 picture(760, 500);
-  // Left half black, right half white, one red pixel column at x = 0.
+  // Left half black, right half white.
   picture.FillRect(0, 0, 380, 500, Rgb{0, 0, 0});
   picture.FillRect(380, 0, 760, 500, Rgb{255, 255, 255});
   const Bitmap24 t = Thumbnail(picture);
@@ -124,12 +129,20 @@ TEST(Thumbnail, ShrinksByBoxAveragesKeepingProportions) {
   EXPECT_EQ(t.Height(), 158);
   EXPECT_EQ(t.Pixel(10, 80).r, 0);
   EXPECT_EQ(t.Pixel(230, 80).g, 255);
-  // The column across the edge averages both halves.
-  const int edge = t.Pixel(120, 80).r;
-  EXPECT_TRUE(edge == 0 || edge == 255 || (edge > 0 && edge < 255));
+  // The halves meet at a box border: no grey column between them.
   int grey = 0;
   for (int x = 0; x < t.Width(); ++x) grey += t.Pixel(x, 10).r > 0 && t.Pixel(x, 10).r < 255;
-  EXPECT_LE(grey, 1);
+  EXPECT_EQ(grey, 0);
+  // Fine stripes average to grey everywhere; picking one pixel of each box
+  // would give black or white.
+  Bitmap24 stripes(760, 500);
+  stripes.Fill(Rgb{0, 0, 0});
+  for (int x = 0; x < 760; x += 2) stripes.FillRect(x, 0, x + 1, 500, Rgb{255, 255, 255});
+  const Bitmap24 averaged = Thumbnail(stripes);
+  for (int x = 0; x < averaged.Width(); ++x) {
+    ASSERT_GT(averaged.Pixel(x, 50).g, 60) << x;
+    ASSERT_LT(averaged.Pixel(x, 50).g, 200) << x;
+  }
   Bitmap24 small(100, 40);
   small.Fill(Rgb{10, 20, 30});
   const Bitmap24 same = Thumbnail(small);

@@ -21,6 +21,7 @@
 #include "storage/DataFile.h"
 #include "support/ImageReadBack.h"
 #include "support/FileSizeLimit.h"
+#include "support/OwnedAccess.h"
 
 using tarnwell::test::FileSizeLimit;
 
@@ -75,10 +76,14 @@ class AutoSaveTest : public ::testing::Test {
     e.Window.Set(&progress_, &messages_, nullptr);
     e.AutoSave.WorkFolder = folder_.string();
     e.AutoSave.NameHook = [] { return std::string("202403081530"); };
-    e.AutoSave.OnSaved = [this](const std::string& path, int lines) { saved_.emplace_back(path, lines); };
+    e.AutoSave.OnSaved = [this](const SavedPicture& p) {
+      saved_.emplace_back(p.Path, p.Lines);
+      late_.push_back(p.Late);
+    };
+    e.AutoSave.OnTrouble = [this](const SaveTrouble& t) { troubles_.push_back(t); };
     e.Window.ShowDisplay = [this] { ++shows_; };
-    e.State.AutoControlArmed = 1;
-    e.State.AutoSaveArmed = 1;
+    test::Set(e.State.AutoControlArmed, 1);
+    test::Set(e.State.AutoSaveArmed, 1);
     e.Controls[Button::Button3].Down = true;
     e.Controls[Button::SpeedButton3].Down = true;
     e.Controls.SetPictureButtonsEnabled(false);
@@ -93,9 +98,9 @@ class AutoSaveTest : public ::testing::Test {
   void Receive(int lines) {
     ReceptionEngine& e = *engine_;
     for (int r = 0; r < lines; ++r) std::memset(e.Picture.Store.Row(r), 10 + r % 200, kStoreColumns);
-    e.State.LineCount = lines;
-    e.State.SweepColumn = lines / 3;
-    e.State.LinesInColumn = lines % 3;
+    test::Set(e.State.LineCount, lines);
+    test::Set(e.State.SweepColumn, lines / 3);
+    test::Set(e.State.LinesInColumn, lines % 3);
     e.Picture.DisplayBitmap.Fill(Rgb{200, 100, 50});
   }
 
@@ -118,8 +123,21 @@ class AutoSaveTest : public ::testing::Test {
   ScriptedMessages messages_;
   RecordingProgress progress_;
   std::vector<std::pair<std::string, int>> saved_;
+  std::vector<bool> late_;
+  std::vector<SaveTrouble> troubles_;
   int shows_ = 0;
 };
+
+// Reads a data file back; its line count, or -1.
+int LinesInFile(const std::string& path, LineStore& store) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return -1;
+  PictureHeader header;
+  SilentProgress silent;
+  const ReadResult result = ReadDataFile(f, store, header, silent);
+  std::fclose(f);
+  return result == ReadResult::Loaded ? header.LineCount : -1;
+}
 
 TEST_F(AutoSaveTest, SavesDataFileThenClearsForTheNextPicture) {
   Receive(10);
@@ -212,22 +230,26 @@ enum class FailureKind { MissingFolder, FolderIsAFile, WriteFails };
 
 class AutoSaveFailure : public AutoSaveTest, public ::testing::WithParamInterface<FailureKind> {};
 
-TEST_P(AutoSaveFailure, KeepsThePictureAndStopsAutomaticOperation) {
+// Nobody may be there to answer a box: a picture that cannot be written is
+// told through the owner's callback, waits, and reception goes on into a
+// cleared store. Once the folder takes files again the picture is written,
+// before the next one and under its own name.
+TEST_P(AutoSaveFailure, PictureWaitsAndReceptionGoesOn) {
   Receive(300);
   ReceptionEngine& e = *engine_;
-  std::string leftover;
+  fs::path target = folder_;
   switch (GetParam()) {
     case FailureKind::MissingFolder:
-      e.AutoSave.WorkFolder = (folder_ / "no-such-folder").string();
+      target = folder_ / "no-such-folder";
       break;
     case FailureKind::FolderIsAFile:
-      std::ofstream(folder_ / "plain") << "x";
-      e.AutoSave.WorkFolder = (folder_ / "plain").string();
+      target = folder_ / "plain";
+      std::ofstream(target) << "x";
       break;
     case FailureKind::WriteFails:
-      leftover = (folder_ / "202403081530.orv").string();
       break;
   }
+  e.AutoSave.WorkFolder = target.string();
   {
     // 300 lines are 450 kB: the disk "fills" part-way through the lines.
     FileSizeLimit limit(GetParam() == FailureKind::WriteFails ? 100000 : RLIM_INFINITY);
@@ -235,33 +257,73 @@ TEST_P(AutoSaveFailure, KeepsThePictureAndStopsAutomaticOperation) {
   }
 
   EXPECT_TRUE(saved_.empty());
-  EXPECT_EQ(messages_.Beeps, 1);
-  EXPECT_EQ(messages_.Errors, std::vector<std::string>{"保存ができませんでした"});
-  if (!leftover.empty()) {
-    EXPECT_FALSE(fs::exists(leftover)) << "partial file left behind";
+  EXPECT_EQ(messages_.Beeps, 0);
+  EXPECT_TRUE(messages_.Errors.empty());
+  ASSERT_EQ(troubles_.size(), 1u);
+  EXPECT_EQ(troubles_[0].Path, (target / "202403081530.orv").string());
+  EXPECT_FALSE(troubles_[0].Reason.empty());
+  EXPECT_EQ(troubles_[0].Waiting, 1);
+  EXPECT_FALSE(troubles_[0].Dropped);
+  EXPECT_EQ(e.Saver.Waiting(), 1u);
+  if (GetParam() == FailureKind::WriteFails) {
+    EXPECT_TRUE(FolderEntries().empty()) << "partial file left behind";
   }
-
-  // The picture is still there to be saved by hand.
-  EXPECT_EQ(e.State.LineCount, 300);
-  EXPECT_EQ(e.State.SweepColumn, 100);
-  EXPECT_TRUE(StoreHoldsReceivedLines(300));
-  EXPECT_EQ(e.Picture.DisplayBitmap.Pixel(5, 5), (Rgb{200, 100, 50}));
-
-  // Automatic operation is off, and shown so.
-  EXPECT_EQ(e.State.AutoSaveArmed, 0);
-  EXPECT_EQ(e.State.AutoControlArmed, 0);
-  EXPECT_FALSE(e.Controls[Button::SpeedButton3].Down);
-  EXPECT_FALSE(e.Controls[Button::Button3].Down);
-  EXPECT_TRUE(e.Controls[Button::Button3].Enabled);
-  EXPECT_TRUE(e.Controls[Button::Button2].Enabled);
-  for (Button b : kPictureButtons) EXPECT_TRUE(e.Controls[b].Enabled) << static_cast<int>(b);
+  // Cleared for the next picture; automatic operation goes on, shown so.
+  EXPECT_EQ(e.State.LineCount, 0);
+  EXPECT_EQ(e.Picture.Store.Row(150)[700], 0);
+  EXPECT_EQ(e.State.AutoControlArmed, 1);
+  EXPECT_EQ(e.State.AutoSaveArmed, 1);
+  EXPECT_TRUE(e.Controls[Button::SpeedButton3].Down);
+  EXPECT_TRUE(e.Controls[Button::SpeedButton3].Enabled);
   EXPECT_EQ(e.State.Busy, 0);
   EXPECT_FALSE(progress_.Open);
+
+  // The folder takes files again; the next picture brings the waiting one out first.
+  if (GetParam() == FailureKind::FolderIsAFile) fs::remove(target);
+  fs::create_directories(target);
+  Receive(10);
+  e.SavePicture();
+  ASSERT_EQ(saved_.size(), 2u);
+  EXPECT_EQ(saved_[0], std::make_pair((target / "202403081530.orv").string(), 300));
+  EXPECT_EQ(saved_[1], std::make_pair((target / "202403081530-2.orv").string(), 10));
+  EXPECT_EQ(late_, (std::vector<bool>{true, false}));
+  EXPECT_EQ(e.Saver.Waiting(), 0u);
+  auto store = std::make_unique<LineStore>();
+  ASSERT_EQ(LinesInFile(saved_[0].first, *store), 300);
+  for (int r : {0, 150, 299}) EXPECT_EQ(store->Row(r)[700], 10 + r % 200) << r;
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, AutoSaveFailure,
                          ::testing::Values(FailureKind::MissingFolder, FailureKind::FolderIsAFile,
                                            FailureKind::WriteFails));
+
+TEST_F(AutoSaveTest, AfterTooManyWaitingPicturesTheOldestIsGivenUp) {
+  ReceptionEngine& e = *engine_;
+  e.AutoSave.WorkFolder = (folder_ / "gone").string();
+  int n = 0;
+  auto name = [](std::size_t number) {
+    std::string text = "p";
+    text += std::to_string(number);
+    return text;
+  };
+  e.AutoSave.NameHook = [&n, name] { return name(static_cast<std::size_t>(++n)); };
+  for (std::size_t i = 0; i <= AutoSaver::kMaxWaiting; ++i) {
+    Receive(3);
+    e.SavePicture();
+  }
+  EXPECT_EQ(e.Saver.Waiting(), AutoSaver::kMaxWaiting);
+  ASSERT_EQ(troubles_.size(), AutoSaver::kMaxWaiting + 2);
+  const SaveTrouble& dropped = troubles_[AutoSaver::kMaxWaiting];
+  EXPECT_TRUE(dropped.Dropped);
+  EXPECT_EQ(dropped.Path, (folder_ / "gone" / "p1.orv").string());
+  // The rest are written, oldest first, once the folder is back.
+  fs::create_directories(folder_ / "gone");
+  EXPECT_TRUE(e.Saver.RetryWaiting());
+  ASSERT_EQ(saved_.size(), AutoSaver::kMaxWaiting);
+  EXPECT_EQ(saved_.front().first, (folder_ / "gone" / "p2.orv").string());
+  EXPECT_EQ(saved_.back().first, (folder_ / "gone" / (name(AutoSaver::kMaxWaiting + 1) + ".orv")).string());
+  EXPECT_EQ(e.State.Busy, 0);
+}
 
 struct PictureKindCase {
   AutoSaveKind Kind;
@@ -360,7 +422,7 @@ TEST_F(AutoSaveTest, PictureOfTheSameMinuteGetsTheNextName) {
 
 class AutoSavePictureFailure : public AutoSaveTest, public ::testing::WithParamInterface<AutoSaveKind> {};
 
-TEST_P(AutoSavePictureFailure, FullDiskKeepsThePictureAndNamesTheFile) {
+TEST_P(AutoSavePictureFailure, FullDiskKeepsThePictureWaitingUnderItsName) {
   ReceptionEngine& e = *engine_;
   e.AutoSave.Kind = GetParam();
   e.AutoSave.AutoSaveSize = 3;
@@ -371,17 +433,24 @@ TEST_P(AutoSavePictureFailure, FullDiskKeepsThePictureAndNamesTheFile) {
     e.SavePicture();
   }
   EXPECT_TRUE(saved_.empty());
-  EXPECT_TRUE(FolderEntries().empty()) << "partial or reserved file left behind";
-  EXPECT_EQ(messages_.Beeps, 1);
-  ASSERT_EQ(messages_.Errors.size(), 1u);
+  EXPECT_TRUE(FolderEntries().empty()) << "partial file left behind";
+  EXPECT_TRUE(messages_.Errors.empty());
+  ASSERT_EQ(troubles_.size(), 1u);
   const char* extension = GetParam() == AutoSaveKind::Bitmap ? ".bmp" : ".jpg";
-  EXPECT_NE(messages_.Errors[0].find((folder_ / "202403081530").string() + extension), std::string::npos)
-      << messages_.Errors[0];
-  EXPECT_EQ(e.State.LineCount, 600);
-  EXPECT_TRUE(StoreHoldsReceivedLines(600));
-  EXPECT_EQ(e.State.AutoSaveArmed, 0);
-  EXPECT_FALSE(e.Controls[Button::SpeedButton3].Down);
+  EXPECT_EQ(troubles_[0].Path, (folder_ / "202403081530").string() + extension);
+  EXPECT_EQ(e.State.LineCount, 0);
+  EXPECT_EQ(e.State.AutoSaveArmed, 1);
   EXPECT_EQ(e.State.Busy, 0);
+  EXPECT_FALSE(progress_.Open);
+
+  // Room again: the waiting picture is written as it would have been.
+  EXPECT_TRUE(e.Saver.RetryWaiting());
+  ASSERT_EQ(saved_.size(), 1u);
+  EXPECT_EQ(saved_[0], std::make_pair(troubles_[0].Path, 600));
+  const test::ReadBackImage image = test::ReadImageBack(saved_[0].first);
+  ASSERT_TRUE(image.Ok) << image.Error;
+  EXPECT_EQ(image.Width, 601);
+  EXPECT_EQ(image.Height, 1500);
   EXPECT_FALSE(progress_.Open);
 }
 

@@ -16,6 +16,7 @@
 #include "storage/FolderLists.h"
 #include "support/FakeChooser.h"
 #include "support/FakeSeams.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -299,7 +300,7 @@ TEST_F(FileChooserTest, FolderIsCarriedToTheNextUseAndToAutoSave) {
 
   // ... and auto save writes into D.
   engine.AutoSave.NameHook = [] { return std::string("202403081530"); };
-  engine.State.LineCount = 3;
+  test::Set(engine.State.LineCount, 3);
   engine.SavePicture();
   EXPECT_TRUE(fs::exists(d + "/202403081530.orv"));
 }
@@ -499,7 +500,7 @@ TEST_F(FileChooserTest, StorageButtonsAskThroughTheChooser) {
   engine.Storage.ChooseFile = ChooseThrough(fake);
   engine.Storage.RedrawWholePicture = [] {};
   const std::string d = dir_.Folder("saved");
-  engine.State.LineCount = 6;
+  test::Set(engine.State.LineCount, 6);
   for (int r = 0; r < 6; ++r) std::memset(engine.Picture.Store.Row(r), 40 + r, kStoreColumns);
 
   test::ChooserStep save;
@@ -517,7 +518,7 @@ TEST_F(FileChooserTest, StorageButtonsAskThroughTheChooser) {
   ASSERT_TRUE(fs::exists(d + "/chart.orv"));
   EXPECT_EQ(engine.AutoSave.WorkFolder, d);
 
-  engine.State.LineCount = 0;
+  test::Set(engine.State.LineCount, 0);
   std::memset(engine.Picture.Store.Row(5), 0, kStoreColumns);
   engine.Storage.Button4Click();
   EXPECT_EQ(engine.State.LineCount, 6);

@@ -14,6 +14,7 @@
 #include "picture/Palette.h"
 #include "support/FakeSeams.h"
 #include "support/ImageReadBack.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -72,6 +73,7 @@ class ImageExportTest : public ::testing::Test {
     lock_.Lock = [this] {
       events_.push_back("lock");
       EXPECT_FALSE(progress_.Visible);
+      return true;
     };
     lock_.Unlock = [this] {
       events_.push_back("unlock");
@@ -98,11 +100,12 @@ class ImageExportTest : public ::testing::Test {
 };
 
 TEST_F(ImageExportTest, LineCountZeroExportsTheWholeStoreUnderTheLock) {
-  state_.LineCount = 0;
+  test::Set(state_.LineCount, 0);
   // The filter entry decides the format, not the name.
   const ExportDestination to = File("chart.png", PictureFormat::Bmp);
   EXPECT_EQ(ExportPicture(state_, *picture_, {false, false, 1}, to, seams_, lock_), ExportResult::Exported);
-  EXPECT_EQ(state_.LineCount, 2279);
+  // The export only read the count: the next received line still goes to row 0.
+  EXPECT_EQ(state_.LineCount, 0);
   const test::ReadBackImage image = test::ReadImageBack(to.Path);
   ASSERT_TRUE(image.Ok) << image.Error;
   EXPECT_EQ(image.Format, "BMP3");
@@ -117,7 +120,7 @@ TEST_F(ImageExportTest, LineCountZeroExportsTheWholeStoreUnderTheLock) {
 }
 
 TEST_F(ImageExportTest, DisplayImageGoesOutAsShownWithoutLock) {
-  state_.LineCount = 599;
+  test::Set(state_.LineCount, 599);
   const ExportDestination to = File("shown.bmp", PictureFormat::Jpeg);
   // Size and orientation choices do not apply to the display image.
   EXPECT_EQ(ExportPicture(state_, *picture_, {false, true, 0}, to, seams_, lock_), ExportResult::Exported);
@@ -133,7 +136,7 @@ TEST_F(ImageExportTest, DisplayImageGoesOutAsShownWithoutLock) {
 }
 
 TEST_F(ImageExportTest, ClipboardGetsThePictureAndNoFileIsWritten) {
-  state_.LineCount = 599;
+  test::Set(state_.LineCount, 599);
   std::vector<std::pair<int, int>> copied;
   ExportDestination to;
   to.Clipboard = [&](const Bitmap24& b) { copied.emplace_back(b.Width(), b.Height()); };
@@ -151,7 +154,7 @@ TEST_F(ImageExportTest, WhileUprightIsShownTheLinesComeFromTheWorkPlane) {
   }
   picture_->Store.WorkRow(0)[0] = 17;
   picture_->UprightView = true;
-  state_.LineCount = 10;
+  test::Set(state_.LineCount, 10);
   Bitmap24 copied;
   ExportDestination to;
   to.Clipboard = [&](const Bitmap24& b) { copied = b; };
@@ -181,7 +184,7 @@ TEST_F(ImageExportTest, FailuresAreToldAfterTheWindowIsUnlocked) {
     SCOPED_TRACE(c.Text);
     messages_.Errors.clear();
     events_.clear();
-    state_.LineCount = c.LineCount;
+    test::Set(state_.LineCount, c.LineCount);
     const bool sized = c.Size != 0;
     lock_.Unlock = [&] {
       EXPECT_TRUE(messages_.Errors.empty());
@@ -205,11 +208,11 @@ TEST(ExportLockOf, ReleasesAutomaticOperationAndLeavesAutoSaveDisabled) {
   test::FakeProgress progress;
   test::FakeMessages messages;
   e.Window.Set(&progress, &messages, nullptr);
-  e.State.AutoControlArmed = 1;
-  e.State.AutoSaveArmed = 1;
+  test::Set(e.State.AutoControlArmed, 1);
+  test::Set(e.State.AutoSaveArmed, 1);
   e.Controls[Button::Button3].Down = true;
   e.Controls[Button::SpeedButton3].Down = true;
-  e.State.LineCount = 30;
+  test::Set(e.State.LineCount, 30);
   bool lockedWhileBuilding = false;
   progress.OnEvents = [&] { lockedWhileBuilding = lockedWhileBuilding || !e.Controls[Button::Button6].Enabled; };
   ExportDestination to;

@@ -9,6 +9,7 @@
 #include "app/ReceptionEngine.h"
 #include "picture/Palette.h"
 #include "support/FakeSeams.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -155,7 +156,10 @@ class PrintButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     seams_.Set(&progress_, &messages_, nullptr);
-    lock_.Lock = [this] { log_.push_back("lock"); };
+    lock_.Lock = [this] {
+      log_.push_back("lock");
+      return true;
+    };
     lock_.Unlock = [this] { log_.push_back("unlock"); };
   }
 
@@ -243,15 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // With the receive controls' own lock: automatic operation armed before
-// printing is still armed after it, and the buttons are locked meanwhile.
-TEST(PrintWithWindowLock, KeepsAutomaticOperationAndLocksTheButtonsMeanwhile) {
+// printing is still armed after it, the buttons are locked meanwhile, and
+// afterwards they come back as automatic operation asks (the picture buttons
+// stay locked while a start signal is awaited), not all enabled.
+TEST(PrintWithWindowLock, KeepsAutomaticOperationAndGivesTheButtonsBackFromTheState) {
   ReceptionEngine engine;
   FakeProgress progress;
   FakeMessages messages;
   engine.Window.Set(&progress, &messages, nullptr);
   ReceiveControls& controls = engine.Controls;
-  engine.State.AutoControlArmed = 1;
-  engine.State.AutoSaveArmed = 1;
+  test::Set(engine.State.AutoControlArmed, 1);
+  test::Set(engine.State.AutoSaveArmed, 1);
   controls[Button::Button3].Down = true;
   controls[Button::SpeedButton3].Down = true;
   controls[Button::SpeedButton3].Enabled = true;
@@ -279,10 +285,12 @@ TEST(PrintWithWindowLock, KeepsAutomaticOperationAndLocksTheButtonsMeanwhile) {
   EXPECT_EQ(engine.State.AutoSaveArmed, 1);
   EXPECT_TRUE(controls[Button::Button3].Down);
   EXPECT_TRUE(controls[Button::SpeedButton3].Down);
-  EXPECT_FALSE(controls[Button::SpeedButton3].Enabled);
-  for (Button b : {Button::Button1, Button::Button2, Button::Button3, Button::Button4, Button::Button5,
-                   Button::Button6, Button::Button7, Button::Button8, Button::Button10, Button::Button11}) {
+  for (Button b : {Button::Button2, Button::Button3, Button::SpeedButton3}) {
     EXPECT_TRUE(controls[b].Enabled) << static_cast<int>(b);
+  }
+  for (Button b : {Button::Button1, Button::Button4, Button::Button5, Button::Button6, Button::Button7,
+                   Button::Button8, Button::Button10, Button::Button11}) {
+    EXPECT_FALSE(controls[b].Enabled) << static_cast<int>(b);
   }
   EXPECT_FALSE(progress.Visible);
 }

@@ -21,6 +21,7 @@
 #include "picture/Palette.h"
 #include "support/FakeSeams.h"
 #include "support/FileSizeLimit.h"
+#include "support/OwnedAccess.h"
 
 using tarnwell::test::FileSizeLimit;
 
@@ -67,8 +68,8 @@ class StorageControlsTest : public ::testing::Test {
   void Receive(int lines, int colourType = 0, bool invert = false) {
     for (int r = 0; r < lines; ++r)
       for (int k = 0; k < kStoreColumns; ++k) e_.Picture.Store.Row(r)[k] = LevelOf(r, k);
-    e_.State.LineCount = lines;
-    e_.State.SweepColumn = lines / 3;
+    test::Set(e_.State.LineCount, lines);
+    test::Set(e_.State.SweepColumn, lines / 3);
     e_.Picture.ColourType = colourType;
     e_.Picture.ColourInvert = invert;
   }
@@ -181,8 +182,7 @@ TEST_F(StorageControlsTest, LoadResetsTheViewAndEnablesEverything) {
   e_.Picture.ZoomLevel = 2;
   e_.Picture.UprightView = true;
   e_.Picture.UprightOffset = 300;
-  e_.Controls.Button8Caption = "横表示";
-  e_.State.AutoControlArmed = 1;
+  test::Set(e_.State.AutoControlArmed, 1);
   e_.Controls[Button::Button3].Down = true;
   chosen_ = CurrentFile(0, 0, 3, 235, 1000).string();  // 1000 lines
 
@@ -195,7 +195,7 @@ TEST_F(StorageControlsTest, LoadResetsTheViewAndEnablesEverything) {
   EXPECT_EQ(e_.Picture.ZoomLevel, 0);
   EXPECT_FALSE(e_.Picture.UprightView);
   EXPECT_EQ(e_.Picture.UprightOffset, 0);
-  EXPECT_EQ(e_.Controls.Button8Caption, "縦表示");
+  EXPECT_EQ(e_.Controls.Button8Caption(), "縦表示");
   EXPECT_EQ(e_.State.AutoControlArmed, 0);
   EXPECT_FALSE(e_.Controls[Button::Button3].Down);
   EXPECT_EQ(redraws_, 1);
@@ -267,7 +267,7 @@ TEST_P(LoadRefused, ChangesNothingOnScreenOrInTheStore) {
   const RefusedCase& c = GetParam();
   Receive(600, 2, false);
   e_.Picture.DisplayBitmap.FillRect(0, 0, 10, 10, Rgb{1, 2, 3});
-  e_.State.AutoControlArmed = 1;
+  test::Set(e_.State.AutoControlArmed, 1);
   chosen_ = (folder_ / "input").string();
   if (!c.content.empty()) WriteAll(chosen_, c.content);
 
@@ -330,7 +330,7 @@ TEST_F(StorageControlsTest, FolderIsNotAFile) {
 
 TEST_F(StorageControlsTest, CancelledChooserChangesNothing) {
   Receive(300);
-  e_.State.AutoControlArmed = 1;
+  test::Set(e_.State.AutoControlArmed, 1);
   chosen_.clear();
   e_.Storage.Button5Click();
   e_.Storage.Button4Click();
@@ -360,7 +360,7 @@ TEST_F(StorageControlsTest, FullDiskKeepsTheOldFileAndThePicture) {
 
 TEST_F(StorageControlsTest, MissingFolderIsReportedBeforeTheLock) {
   Receive(30);
-  e_.State.AutoControlArmed = 1;
+  test::Set(e_.State.AutoControlArmed, 1);
   chosen_ = (folder_ / "no-such-folder" / "x.orv").string();
   e_.Storage.Button5Click();
   EXPECT_EQ(messages_.Errors, std::vector<std::string>{"保存ができません"});
@@ -379,6 +379,56 @@ TEST_F(StorageControlsTest, SaveReplacesAnExistingFileAndKeepsItsMode) {
   EXPECT_NE(perms & fs::perms::owner_read, fs::perms::none);
   EXPECT_NE(perms & fs::perms::group_read, fs::perms::none) << "saved file must not be private";
 }
+
+// Dialogs let capture passes run: a start signal may begin a sweep while a
+// chooser is open. The command then does nothing to the picture or the disk
+// and says why.
+class StartDuringTheDialog : public StorageControlsTest, public ::testing::WithParamInterface<Button> {};
+
+TEST_P(StartDuringTheDialog, CommandIsNotCarriedOut) {
+  Receive(30);
+  const fs::path existing = CurrentFile(0, 0, 0, 9, 9);
+  chosen_ = existing.string();
+  const Bytes before = ReadAll(existing);
+  bool started = false;
+  auto startSignal = [&] {
+    // Automatic control armed a while ago, and the start signal comes now.
+    if (started) return;
+    started = true;
+    test::Set(e_.State.AutoControlArmed, 1);
+    e_.Controls.AutomaticStart();
+  };
+  e_.Storage.ChooseFile = [&](bool, bool) -> std::optional<ChosenFile> {
+    startSignal();
+    return ChosenFile{chosen_, 0};
+  };
+  e_.Storage.ChooseExport = [&](bool) {
+    e_.Storage.ExportFields = ExportChoice{false, false, 1};
+    return true;
+  };
+  switch (GetParam()) {
+    case Button::Button4: e_.Storage.Button4Click(); break;
+    case Button::Button5: e_.Storage.Button5Click(); break;
+    case Button::Button6: e_.Storage.Button6Click(); break;
+    default: FAIL();
+  }
+  ASSERT_TRUE(started);
+  EXPECT_EQ(messages_.Errors, std::vector<std::string>{"受信中のため実行できませんでした"});
+  EXPECT_EQ(ReadAll(existing), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+  EXPECT_EQ(e_.State.LineCount, 30);
+  EXPECT_EQ(e_.State.Sweeping, 1);
+  EXPECT_EQ(e_.State.AutoControlArmed, 1);
+  EXPECT_EQ(progress_.Shows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, StartDuringTheDialog,
+                         ::testing::Values(Button::Button4, Button::Button5, Button::Button6),
+                         [](const auto& info) {
+                           return info.param == Button::Button4   ? std::string("Load")
+                                  : info.param == Button::Button5 ? std::string("Save")
+                                                                  : std::string("Export");
+                         });
 
 }  // namespace
 }  // namespace tarnwell
@@ -427,7 +477,7 @@ TEST_F(ExportButton, ClipboardNeedsNoFileAndAnEmptyCountMeansTheWholeStore) {
   EXPECT_EQ(askedUpright_, std::vector<bool>{true});
   EXPECT_TRUE(requests_.empty());
   EXPECT_EQ(clipboard_, (std::vector<std::pair<int, int>>{{760, 500}}));
-  EXPECT_EQ(e_.State.LineCount, 2279);
+  EXPECT_EQ(e_.State.LineCount, 0);
 }
 
 TEST_F(ExportButton, CancelledDialogsChangeNothing) {

@@ -2,7 +2,7 @@
 // tarnwell-make-fax-wav: writes a generated fax transmission of the test chart
 // as a WAV, for trying the decoder by hand and for measuring it.
 //   tarnwell-make-fax-wav OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P]
-//                         [--chart bars|weather] [--image FILE.pgm]
+//                         [--chart bars|weather] [--image FILE.pgm] [--phasing N]
 // The picture is the bar chart of the tests or, with --chart weather, a
 // made-up weather chart, as many rows as fill M minutes. With --image it is
 // that greyscale image, one row per line, and --minutes is ignored.
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
                  "usage: %s OUT.wav [--minutes M] [--lpm 120|60] [--snr DB] [--ppm P] [--chart bars|weather] "
-                 "[--image FILE.pgm]\n",
+                 "[--image FILE.pgm] [--phasing N]\n",
                  argv[0]);
     return 2;
   }
@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
       options.SnrDb = value;
     } else if (name == "--ppm") {
       options.ClockOffsetPpm = value;
+    } else if (name == "--phasing") {
+      // Fewer phasing lines make a short transmission for the end-to-end tests.
+      options.PhasingLines = static_cast<int>(value);
     } else {
       std::fprintf(stderr, "unknown option %s\n", name.c_str());
       return 2;

@@ -18,9 +18,16 @@
 
 namespace tarnwell::test {
 
+// `environment`: "NAME=value" settings of the program's own.
 inline RunResult RunStation(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                            const std::string& stdinFile = "") {
-  std::string command = Quote(TARNWELL_STATION_EXE);
+                            const std::string& stdinFile = "", const std::vector<std::string>& environment = {}) {
+  std::string command;
+  if (!environment.empty()) {
+    command = "env";
+    for (const std::string& e : environment) command += ' ' + Quote(e);
+    command += ' ';
+  }
+  command += Quote(TARNWELL_STATION_EXE);
   for (const std::string& a : args) command += ' ' + Quote(a);
   command += " <" + (stdinFile.empty() ? std::string("/dev/null") : Quote(stdinFile));
   command += " >" + Quote((scratch / "stdout.txt").string()) + " 2>" + Quote((scratch / "stderr.txt").string());

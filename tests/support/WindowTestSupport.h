@@ -27,6 +27,13 @@ struct SourceProbe {
   bool failed = false;  // what Failed() answers; a good Start clears it
   int roomCalls = 0;    // RoomAvailable calls
   int nextSample = 0;  // value of the next sample delivered
+  SourceNotice notice = SourceNotice::None;  // what Notice() answers
+
+  // The source's notice changes; it wakes the reader as a source does.
+  void ChangeNotice(SourceNotice changed) {
+    notice = changed;
+    bufferReady();
+  }
 
   // Fills `count` buffers with consecutive sample values (the running sample
   // number modulo 30000), then notifies once per completed buffer.
@@ -57,6 +64,7 @@ class FakeSource : public AudioSource {
   void Stop() override { ++probe_.stops; }
   void RoomAvailable() override { ++probe_.roomCalls; }
   bool Failed() const override { return probe_.failed; }
+  SourceNotice Notice() const override { return probe_.notice; }
 
  private:
   SourceProbe& probe_;

@@ -4,6 +4,7 @@
 #include "picture/Palette.h"
 #include "views/RedrawView.h"
 #include "views/ViewTestFixture.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -106,14 +107,15 @@ TEST_F(ColourProcessingTest, OkAtLevel2RedrawsTheSameWindow) {
   EXPECT_EQ(OX(), ox);
   EXPECT_EQ(e->Picture.DisplayBitmap.Pixel(3, 4), PaletteColor(Level(ox + 3, 1499 - (oy + 4)), BlueRay, false));
   EXPECT_EQ(progress.Texts.back(), "色処理中...");
-  for (Button b : {Button::Button2, Button::Button3, Button::Button10}) EXPECT_TRUE(B(b).Enabled);
-  EXPECT_FALSE(B(Button::SpeedButton3).Enabled);
+  EXPECT_TRUE(B(Button::Button10).Enabled);
+  // Still enlarged: reception cannot start until the view is whole again.
+  for (Button b : {Button::Button2, Button::Button3, Button::SpeedButton3}) EXPECT_FALSE(B(b).Enabled);
   EXPECT_EQ(e->State.Busy, 0);
 }
 
 TEST_F(ColourProcessingTest, AutoSaveStaysArmedAtLevel0Only) {
   LoadPattern();
-  e->State.AutoSaveArmed = 1;
+  test::Set(e->State.AutoSaveArmed, 1);
   e->Controls[Button::SpeedButton3].Down = true;
   Answer(Monotone, true, true);
   views->Button10Click();
@@ -122,9 +124,9 @@ TEST_F(ColourProcessingTest, AutoSaveStaysArmedAtLevel0Only) {
   EXPECT_FALSE(B(Button::SpeedButton3).Enabled);
 
   // Enlarged, the same operation releases it.
-  e->State.AutoSaveArmed = 0;
+  test::Set(e->State.AutoSaveArmed, 0);
   Click(Left, 400, 300);
-  e->State.AutoSaveArmed = 1;
+  test::Set(e->State.AutoSaveArmed, 1);
   e->Controls[Button::SpeedButton3].Down = true;
   views->Button10Click();
   EXPECT_EQ(e->State.AutoSaveArmed, 0);
@@ -133,7 +135,7 @@ TEST_F(ColourProcessingTest, AutoSaveStaysArmedAtLevel0Only) {
 
 TEST_F(ColourProcessingTest, UnderAutomaticControlTheColoursWaitForTheNextDrawing) {
   LoadPattern();
-  e->State.AutoControlArmed = 1;
+  test::Set(e->State.AutoControlArmed, 1);
   const auto shown = DisplayCopy();
   Answer(BlueRay, false, true);
   views->Button10Click();

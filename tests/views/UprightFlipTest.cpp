@@ -6,6 +6,7 @@
 
 #include "views/PictureTurns.h"
 #include "views/ViewTestFixture.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -34,7 +35,7 @@ class UprightTest : public ViewFixture {
 TEST_F(UprightTest, TurnsAndTurnsBackExactly) {
   views->Button8Click();
   EXPECT_TRUE(e->Picture.UprightView);
-  EXPECT_EQ(e->Controls.Button8Caption, "横表示");
+  EXPECT_EQ(e->Controls.Button8Caption(), "横表示");
   EXPECT_EQ(progress.Texts.back(), "処理中...");
   ExpectBand(0);
   // Received line 0 at the top, line starts at the left, black margins.
@@ -52,7 +53,7 @@ TEST_F(UprightTest, TurnsAndTurnsBackExactly) {
   views->Button8Click();
   EXPECT_FALSE(e->Picture.UprightView);
   EXPECT_EQ(e->Picture.UprightOffset, 0);
-  EXPECT_EQ(e->Controls.Button8Caption, "縦表示");
+  EXPECT_EQ(e->Controls.Button8Caption(), "縦表示");
   EXPECT_TRUE(StoreCopy() == received);
   for (Button b : {Button::Button2, Button::Button3, Button::SpeedButton3, Button::Button11})
     EXPECT_TRUE(B(b).Enabled);
@@ -72,7 +73,7 @@ TEST_F(UprightTest, ReceptionAndFlipStayLockedWhileUpright) {
     for (Button b : {Button::Button2, Button::Button3, Button::SpeedButton3, Button::Button11})
       EXPECT_FALSE(B(b).Enabled);
     for (Button b : {Button::Button1, Button::Button4, Button::Button8, Button::Button10}) EXPECT_TRUE(B(b).Enabled);
-    EXPECT_EQ(e->Controls.Button8Caption, "横表示");
+    EXPECT_EQ(e->Controls.Button8Caption(), "横表示");
   }
   views->Button8Click();
   for (Button b : {Button::Button2, Button::Button3, Button::Button11}) EXPECT_TRUE(B(b).Enabled);
@@ -132,18 +133,20 @@ TEST_F(UprightTest, Level2AtTheEndOfTheBandMovesTheWindowTwice) {
 }
 
 TEST_F(UprightTest, EmptyScreenStaysAsReceived) {
-  e->State.SweepColumn = 0;
-  e->State.LineCount = 0;
+  test::Set(e->State.SweepColumn, 0);
+  test::Set(e->State.LineCount, 0);
   views->Button8Click();
+  // Nothing to show, nothing changed: the store still holds its lines.
+  EXPECT_TRUE(StoreCopy() == received);
   EXPECT_FALSE(e->Picture.UprightView);
-  EXPECT_EQ(e->Controls.Button8Caption, "縦表示");
+  EXPECT_EQ(e->Controls.Button8Caption(), "縦表示");
   EXPECT_TRUE(B(Button::Button11).Enabled);
   EXPECT_EQ(progress.Shows, 0);
   EXPECT_EQ(e->Picture.DisplayBitmap.Pixel(400, 200), (Rgb{0, 0, 0}));
 }
 
 TEST_F(UprightTest, AutoSaveSurvivesAtTheWholePicture) {
-  e->State.AutoSaveArmed = 1;
+  test::Set(e->State.AutoSaveArmed, 1);
   e->Controls[Button::SpeedButton3].Down = true;
   views->Button8Click();
   EXPECT_EQ(e->State.AutoSaveArmed, 1);
@@ -161,7 +164,7 @@ class FlipTest : public ViewFixture, public ::testing::WithParamInterface<FlipCa
 TEST_P(FlipTest, ReversesLinesAndLevelsAndTwiceRestores) {
   const FlipCase c = GetParam();
   LoadPattern(c.lineCount);
-  e->State.PictureLoaded = 1;
+  test::Set(e->State.PictureLoaded, 1);
   const auto before = StoreCopy();
   views->Button11Click();
   const LineStore& L = e->Picture.Store;
@@ -184,25 +187,29 @@ TEST_P(FlipTest, ReversesLinesAndLevelsAndTwiceRestores) {
 INSTANTIATE_TEST_SUITE_P(LineCounts, FlipTest,
                          ::testing::Values(FlipCase{3, 3}, FlipCase{0, 2280}, FlipCase{2279, 2279}));
 
-TEST_F(ViewFixture, FlipOnAnEmptyScreenShowsBlackAndLeavesTheButtons) {
+TEST_F(ViewFixture, FlipOnAnEmptyScreenShowsBlackAndLeavesStoreAndButtons) {
   for (int k = 0; k < kStoreColumns; ++k) e->Picture.Store.Row(1)[k] = static_cast<std::uint8_t>(k);
-  e->State.LineCount = 2;
+  test::Set(e->State.LineCount, 2);
   e->Controls[Button::Button4].Enabled = false;
   e->Picture.DisplayBitmap.Fill(Rgb{9, 9, 9});
+  const auto before = StoreCopy();
   views->Button11Click();
-  EXPECT_EQ(e->Picture.Store.Row(0)[0], 1499 & 0xff);
+  EXPECT_TRUE(StoreCopy() == before);
   EXPECT_EQ(e->Picture.DisplayBitmap.Pixel(10, 10), (Rgb{0, 0, 0}));
   EXPECT_FALSE(B(Button::Button4).Enabled);
   EXPECT_EQ(progress.Shows, 0);
 }
 
-TEST_F(UprightTest, FlipWhileUprightReplacesTheReceivedLines) {
+TEST_F(UprightTest, FlipWhileUprightIsRefusedAndTheReceivedLinesComeBack) {
   views->Button8Click();
   const auto turned = StoreCopy();
+  EXPECT_FALSE(B(Button::Button11).Enabled);
+  // Even a click that reached the handler changes nothing.
+  e->Controls[Button::Button11].Enabled = true;
   views->Button11Click();
-  views->Button8Click();
-  // Turning back shows the turned picture; the work plane held it.
   EXPECT_TRUE(StoreCopy() == turned);
+  views->Button8Click();
+  EXPECT_TRUE(StoreCopy() == received);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/ReceptionEngine.h"
 #include "support/FakeSeams.h"
 #include "views/ViewControls.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell::test {
 
@@ -33,8 +34,8 @@ class ViewFixture : public ::testing::Test {
   void LoadPattern(int lineCount = 2279) {
     for (int n = 0; n < kStoreRows; ++n)
       for (int k = 0; k < kStoreColumns; ++k) e->Picture.Store.Row(n)[k] = Level(n, k);
-    e->State.LineCount = lineCount;
-    e->State.SweepColumn = lineCount / 3;
+    test::Set(e->State.LineCount, lineCount);
+    test::Set(e->State.SweepColumn, lineCount / 3);
   }
   static std::uint8_t Level(int n, int k) { return static_cast<std::uint8_t>((n * 7 + k * 3 + (n * k) / 5) & 0xff); }
 

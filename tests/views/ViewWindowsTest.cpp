@@ -12,11 +12,12 @@
 #include <memory>
 
 #include "app/ReceptionEngine.h"
-#include "picture/BitmapView.h"
+#include "windowing/BitmapView.h"
 #include "picture/Palette.h"
 #include "views/ColourDialog.h"
 #include "views/DisplayMouse.h"
 #include "views/ViewControls.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -25,8 +26,8 @@ struct Receiver {
   Receiver() {
     for (int n = 0; n < kStoreRows; ++n)
       for (int k = 0; k < kStoreColumns; ++k) engine->Picture.Store.Row(n)[k] = static_cast<std::uint8_t>(n + k);
-    engine->State.LineCount = 2279;
-    engine->State.SweepColumn = 759;
+    test::Set(engine->State.LineCount, 2279);
+    test::Set(engine->State.SweepColumn, 759);
   }
   std::unique_ptr<ReceptionEngine> engine = std::make_unique<ReceptionEngine>();
   ViewControls views{engine->State, engine->Picture, engine->Controls, engine->Window};

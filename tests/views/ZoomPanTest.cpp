@@ -3,6 +3,7 @@
 
 #include "picture/Palette.h"
 #include "views/ViewTestFixture.h"
+#include "support/OwnedAccess.h"
 
 namespace tarnwell {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(ZoomPanTest, ButtonsLockedDuringTheRedraw) {
 }
 
 TEST_F(ZoomPanTest, ClickWhileSweepingWithoutSyncMakesTheManualSync) {
-  e->State.Sweeping = 1;
+  test::Set(e->State.Sweeping, 1);
   e->State.SyncEnabled = 0;
   e->State.SyncPos = 3900;
   e->Controls[Button::SpeedButton1].Down = false;
@@ -240,8 +241,9 @@ TEST_F(ZoomPanTest, ClickWhileSweepingWithoutSyncMakesTheManualSync) {
 TEST_F(ZoomPanTest, ClicksWhileAutomaticOperationIsArmedDoNothing) {
   e->State.SyncEnabled = 0;
   for (auto armed : {&ReceiverState::AutoControlArmed, &ReceiverState::AutoSaveArmed}) {
-    e->State.AutoControlArmed = e->State.AutoSaveArmed = 0;
-    e->State.*armed = 1;
+    test::Set(e->State.AutoControlArmed, 0);
+    test::Set(e->State.AutoSaveArmed, 0);
+    test::Set(e->State.*armed, 1);
     Click(Left, 400, 300);
     Drag(Left, 400, 300, 100, 100);
     EXPECT_EQ(Level(), 0);
