@@ -14,12 +14,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <thread>
 
 #include "app/StationOptions.h"
+#include "app/StationRun.h"
+#include "picture/LineStore.h"
+#include "picture/Progress.h"
+#include "storage/DataFile.h"
+#include "support/ImageReadBack.h"
 #include "rig/RigctlClient.h"
 #include "support/RigctldProcess.h"
 #include "support/StationProgram.h"
@@ -351,6 +359,110 @@ TEST(StationProgram, UdpAudioThatPausesAndGoesOnGivesTheChart) {
   EXPECT_NE(said.find("ended by a signal"), std::string::npos) << said;
   EXPECT_TRUE(fs::exists(out / "thumbs" / name));
   EXPECT_NE(test::Slurp(out / "index.html").find("href=\"" + name + "\""), std::string::npos);
+}
+
+std::string ReadAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+  return text;
+}
+
+// The output folder is away while the first chart is saved: the chart
+// waits in memory, reception goes on, and once the folder is back the chart
+// is written under its slot's name. Its thumbnail, data file and place on
+// the page come from its own lines, not from the cleared receiver.
+TEST(StationRun, AChartTheFolderDidNotTakeFollowsWithItsThumbnailAndPage) {
+  const fs::path scratch = test::ScratchFolder("station");
+  Schedule schedule;
+  std::string error;
+  ASSERT_TRUE(LoadSchedule(test::WriteStationSchedule(scratch).string(), schedule, error)) << error;
+  const fs::path out = scratch / "out", away = scratch / "away";
+  StationOptions options;
+  options.StationText = "coast";
+  options.OutputFolder = out.string();
+  options.HaveAt = true;
+  options.At = ParseUtc("2025-06-01 09:59:50").value();
+  options.DataFile = true;
+  // The chart at 10:00, in its slot; a second one well after the slot.
+  std::vector<std::int16_t> audio = test::StationAudio(10.0, 40);
+  const std::size_t firstEnds = audio.size();
+  const std::size_t folderGoes = (10 * 22050 + firstEnds) / 2;  // in the middle of the chart
+  const std::size_t folderComes = firstEnds + 2 * 22050;        // after its save failed
+  const std::vector<std::int16_t> second = test::StationAudio(100.0, 20);
+  audio.insert(audio.end(), second.begin(), second.end());
+
+  std::size_t position = 0;
+  bool wentAway = false, cameBack = false;
+  auto read = [&](std::int16_t* samples, std::size_t n, bool& ended) {
+    if (!wentAway && position >= folderGoes) {
+      fs::rename(out, away);
+      wentAway = true;
+    }
+    if (!cameBack && position >= folderComes) {
+      fs::rename(away, out);
+      cameBack = true;
+    }
+    const std::size_t take = std::min(n, audio.size() - position);
+    std::copy_n(audio.begin() + static_cast<std::ptrdiff_t>(position), take, samples);
+    position += take;
+    ended = position == audio.size();
+    return take;
+  };
+  std::FILE* said = std::tmpfile();
+  std::FILE* complaints = std::tmpfile();
+  ASSERT_TRUE(said != nullptr && complaints != nullptr);
+  StationRun run(options, schedule, said, complaints);
+  const StationRunResult result = run.Run(read, nullptr);
+  const std::string saidText = ReadAll(said), complaintText = ReadAll(complaints);
+  std::fclose(said);
+  std::fclose(complaints);
+  ASSERT_TRUE(wentAway && cameBack);
+
+  EXPECT_EQ(result.Pictures, 2) << saidText << complaintText;
+  EXPECT_EQ(result.SaveFailures, 0) << complaintText;
+  EXPECT_NE(complaintText.find("the picture is kept and written as soon as the folder takes it (1 waiting)"),
+            std::string::npos)
+      << complaintText;
+  const std::string stem = "20250601_1000Z_Test-Coast-Radio_Surface-analysis";
+  ASSERT_TRUE(fs::exists(out / (stem + ".png"))) << saidText << complaintText;
+
+  // The thumbnail shows the chart: white bars and black ground, not the
+  // blank receiver.
+  const test::ReadBackImage thumb = test::ReadImageBack((out / "thumbs" / (stem + ".png")).string());
+  ASSERT_TRUE(thumb.Ok) << thumb.Error;
+  int darkest = 255, brightest = 0;
+  for (std::size_t i = 1; i < thumb.Bytes.size(); i += 3) {
+    darkest = std::min<int>(darkest, thumb.Bytes[i]);
+    brightest = std::max<int>(brightest, thumb.Bytes[i]);
+  }
+  EXPECT_LT(darkest, 60);
+  EXPECT_GT(brightest, 200);
+
+  // The data file holds the chart's lines.
+  std::smatch lines;
+  ASSERT_TRUE(std::regex_search(saidText, lines, std::regex(stem + R"(\.png\t([0-9]+) lines)"))) << saidText;
+  std::FILE* data = std::fopen((out / (stem + ".orv")).c_str(), "rb");
+  ASSERT_NE(data, nullptr);
+  auto store = std::make_unique<LineStore>();
+  PictureHeader header{};
+  SilentProgress silent;
+  EXPECT_EQ(ReadDataFile(data, *store, header, silent), ReadResult::Loaded);
+  std::fclose(data);
+  EXPECT_EQ(header.LineCount, std::stoi(lines[1]));
+  int lit = 0;
+  for (int x = 0; x < kStoreColumns; ++x) lit += store->Row(header.LineCount / 2)[x] > 128;
+  EXPECT_GT(lit, 50);
+
+  // On the page: its slot, newest first after the later chart.
+  const std::string html = test::Slurp(out / "index.html");
+  const auto late = html.find("href=\"" + stem + ".png\"");
+  ASSERT_NE(late, std::string::npos) << html;
+  EXPECT_NE(html.find("Surface analysis", late), std::string::npos);
+  EXPECT_NE(html.find("2025-06-01 10:00 UTC", late), std::string::npos);
+  const auto later = html.find("href=\"20250601_10");
+  EXPECT_LT(later, late);
 }
 
 }  // namespace

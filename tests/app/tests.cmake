@@ -12,4 +12,5 @@ target_sources(tarnwell_engine_tests PRIVATE
   src/app/DecodeOptions.cpp
   src/app/RecordingDecoder.cpp
   src/app/StationOptions.cpp
+  src/app/StationRun.cpp
 )

@@ -79,6 +79,13 @@ class AutoSaveTest : public ::testing::Test {
     e.AutoSave.OnSaved = [this](const SavedPicture& p) {
       saved_.emplace_back(p.Path, p.Lines);
       late_.push_back(p.Late);
+      // What the owner is handed to make copies from: first, middle and
+      // last line, and the colours.
+      std::vector<int> handed;
+      for (int r : {0, p.Lines / 2, std::max(0, p.Lines - 1)}) handed.push_back(p.Levels[r * kStoreColumns + 700]);
+      handed.push_back(p.ColourType);
+      handed.push_back(p.ColourInvert ? 1 : 0);
+      handed_.push_back(handed);
     };
     e.AutoSave.OnTrouble = [this](const SaveTrouble& t) { troubles_.push_back(t); };
     e.Window.ShowDisplay = [this] { ++shows_; };
@@ -124,6 +131,7 @@ class AutoSaveTest : public ::testing::Test {
   RecordingProgress progress_;
   std::vector<std::pair<std::string, int>> saved_;
   std::vector<bool> late_;
+  std::vector<std::vector<int>> handed_;
   std::vector<SaveTrouble> troubles_;
   int shows_ = 0;
 };
@@ -287,6 +295,11 @@ TEST_P(AutoSaveFailure, PictureWaitsAndReceptionGoesOn) {
   EXPECT_EQ(saved_[0], std::make_pair((target / "202403081530.orv").string(), 300));
   EXPECT_EQ(saved_[1], std::make_pair((target / "202403081530-2.orv").string(), 10));
   EXPECT_EQ(late_, (std::vector<bool>{true, false}));
+  // The late picture hands over its own lines (the store holds the next
+  // one by then), and its colours.
+  ASSERT_EQ(handed_.size(), 2u);
+  EXPECT_EQ(handed_[0], (std::vector<int>{10, 10 + 150 % 200, 10 + 299 % 200, 2, 1}));
+  EXPECT_EQ(handed_[1], (std::vector<int>{10, 15, 19, 2, 1}));
   EXPECT_EQ(e.Saver.Waiting(), 0u);
   auto store = std::make_unique<LineStore>();
   ASSERT_EQ(LinesInFile(saved_[0].first, *store), 300);
