@@ -5,9 +5,12 @@
 // clock runs, the title shows the next transmission, a minute before it
 // automatic control and saving are armed without a question and hamlib's
 // dummy rig is tuned, and a picture that begins in the slot is named by it.
-// A picture on screen at that moment is saved, not asked about.
+// A picture on screen at that moment is saved, not asked about; when that
+// save fails the picture waits in memory and no box appears. Arming waits
+// for an operation under way instead of running inside it.
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/MainWindowHarness.h"
 #include "app/ScheduleDriver.h"
@@ -75,6 +79,8 @@ class ScheduleWindowTest : public QObject {
  private slots:
   void followsASchedule();
   void aPictureOnScreenIsSavedNotAskedAbout();
+  void armingWaitsForTheOperationUnderWay();
+  void aFailedSaveWhenArmingKeepsThePictureWithoutABox();
 };
 
 void ScheduleWindowTest::followsASchedule() {
@@ -190,6 +196,78 @@ void ScheduleWindowTest::aPictureOnScreenIsSavedNotAskedAbout() {
   QCOMPARE(e.State.SweepColumn, 0);
   QVERIFY(e.State.AutoControlArmed);
   QVERIFY(e.State.AutoSaveArmed);
+}
+
+// Follows the first station of `file`, the follower's clock reading `now`.
+bool Follow(Harness& h, const std::string& file, const UtcSeconds& now) {
+  ScheduleDriver& driver = h.window->Schedule();
+  driver.Clock = [&now] { return now; };
+  ScheduleWindow* window = OpenAndLoad(h, file);
+  if (window == nullptr) return false;
+  window->findChild<QTableWidget*>(QStringLiteral("StationTable"))->item(0, 0)->setCheckState(Qt::Checked);
+  QTest::mouseClick(window->findChild<QCheckBox*>(QStringLiteral("FollowCheck")), Qt::LeftButton);
+  return driver.Controls().Following();
+}
+
+void ScheduleWindowTest::armingWaitsForTheOperationUnderWay() {
+  QTemporaryDir dir;
+  const std::string file = WriteSchedule(dir);
+  Harness h;
+  h.ShowWithProgress();
+  UtcSeconds now = At("2025-06-01 09:50:00");
+  QVERIFY(Follow(h, file, now));
+  ReceptionEngine& e = h.Engine();
+  ScheduleDriver& driver = h.window->Schedule();
+
+  // The minute before the transmission comes during a long operation (its
+  // progress window lets the timer through): nothing is pressed inside it,
+  // however often the clock ticks.
+  now = At("2025-06-01 09:59:05");
+  std::optional<OperationScope> operation = e.Controls.BeginOperation(LockKind::KeepAutomatic);
+  QVERIFY(operation.has_value());
+  driver.Tick();
+  driver.Tick();
+  QVERIFY(!e.State.AutoControlArmed);
+  QVERIFY(!e.State.AutoSaveArmed);
+  // Its end arms.
+  operation.reset();
+  QVERIFY(e.State.AutoControlArmed);
+  QVERIFY(e.State.AutoSaveArmed);
+  QVERIFY(h.Find<QAbstractButton>("Button3")->isChecked());
+  QVERIFY(h.messages.questions.isEmpty());
+}
+
+void ScheduleWindowTest::aFailedSaveWhenArmingKeepsThePictureWithoutABox() {
+  QTemporaryDir dir;
+  const std::string file = WriteSchedule(dir);
+  Harness h;
+  h.ShowWithProgress();
+  UtcSeconds now = At("2025-06-01 09:50:00");
+  ReceptionEngine& e = h.Engine();
+  e.AutoSave.WorkFolder = dir.filePath(QStringLiteral("gone")).toStdString();
+  e.AutoSave.Kind = AutoSaveKind::DataFile;
+  QTest::mouseClick(h.Find<QAbstractButton>("Button2"), Qt::LeftButton);
+  for (int r = 0; r < 30; ++r) e.Sweep.HandOver(e.State.LineBuffer);
+  QTest::mouseClick(h.Find<QAbstractButton>("Button2"), Qt::LeftButton);
+  QVERIFY(e.State.SweepColumn > 0);
+  QVERIFY(Follow(h, file, now));
+
+  now = At("2025-06-01 09:59:10");
+  h.window->Schedule().Tick();
+  // No box, no question; the picture waits and the title says so.
+  QVERIFY(h.messages.errors.isEmpty());
+  QVERIFY(h.messages.questions.isEmpty());
+  QCOMPARE(e.Saver.Waiting(), std::size_t{1});
+  QVERIFY2(h.window->windowTitle().contains(QStringLiteral("自動保存できません・1 枚保留中")),
+           qPrintable(h.window->windowTitle()));
+  // Reception is armed all the same, over a cleared screen.
+  QCOMPARE(e.State.SweepColumn, 0);
+  QVERIFY(e.State.AutoControlArmed);
+  QVERIFY(e.State.AutoSaveArmed);
+  // The folder comes: the waiting picture is written under the name it had.
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("gone"))));
+  QVERIFY(e.Saver.RetryWaiting());
+  QVERIFY(QFile::exists(dir.filePath(QStringLiteral("gone/20250601_0959Z.orv"))));
 }
 
 QTEST_MAIN(ScheduleWindowTest)
