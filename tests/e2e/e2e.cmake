@@ -9,12 +9,12 @@ add_executable(tarnwell_device_change_test tests/e2e/DeviceChangeTest.cpp)
 target_link_libraries(tarnwell_device_change_test PRIVATE tarnwell_ui Qt6::Test)
 target_include_directories(tarnwell_device_change_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # Each part starts its own private server; split so that no test runs long.
-foreach(part capture stall settings server sdr)
+foreach(part capture stall settings server sdr station)
   add_test(NAME e2e_pulse_${part}
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse_capture_test.sh
       $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarnwell_e2e_ramp> $<TARGET_FILE:tarnwell_audio_source_test>
       $<TARGET_FILE:tarnwell_device_change_test> $<TARGET_FILE:tarnwell_e2e_sdr> $<TARGET_FILE:tarnwell-decode>
-      $<TARGET_FILE:tarnwell-make-fax-wav>)
+      $<TARGET_FILE:tarnwell-make-fax-wav> $<TARGET_FILE:tarnwell-station>)
   set_tests_properties(e2e_pulse_${part} PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77
     ENVIRONMENT "E2E_PARTS=${part}" RESOURCE_LOCK e2e_audio)
 endforeach()

@@ -12,13 +12,16 @@
 # recording played into a null sink (standing for the device the SDR program
 # plays to) reaches the program through that sink's monitor, chosen by name,
 # and decodes to the recording's picture; a chosen source that comes later
-# and goes again is followed.
+# and goes again is followed. And the headless station: without an input it
+# records the server's default source, and a chart played into the default
+# sink comes out named by its slot, with its page.
 #
-# Usage: [E2E_PARTS="capture stall settings server sdr"] pulse_capture_test.sh PROGRAM RAMP_TOOL
-#          [AUDIO_SOURCE_TEST [DEVICE_CHANGE_TEST [SDR_TOOL DECODER MAKE_FAX]]]
+# Usage: [E2E_PARTS="capture stall settings server sdr station"] pulse_capture_test.sh PROGRAM RAMP_TOOL
+#          [AUDIO_SOURCE_TEST [DEVICE_CHANGE_TEST [SDR_TOOL DECODER MAKE_FAX [STATION]]]]
 # The two test programs, if given, are run against the server too: their
-# device cases skip without a sound server. The last three are the sdr
-# part's tools.
+# device cases skip without a sound server. The next three are the sdr
+# part's tools; the station part needs the decoder, the fax maker and the
+# station.
 # Exit 77 (skip) only when pulseaudio is not installed at all.
 set -u
 # shellcheck source=capture_common.sh
@@ -31,6 +34,7 @@ devicetest=${4:-}
 sdrtool=${5:-}
 decoder=${6:-}
 makefax=${7:-}
+station=${8:-}
 parts=${E2E_PARTS:-}
 
 if ! command -v pulseaudio >/dev/null 2>&1; then
@@ -118,7 +122,8 @@ echo "private PulseAudio server up (pid $server_pid, $PULSE_SERVER)"
 "$ramptool" write "$work/ramp.wav" || fail "cannot write the ramp clip"
 
 # A run can be limited to some of the parts (the test list runs them as
-# separate tests): capture, stall, settings, server, sdr. No argument: all.
+# separate tests): capture, stall, settings, server, sdr, station. No
+# argument: all.
 want() { [ -z "$parts" ] || [[ " $parts " == *" $1 "* ]]; }
 
 client_recording() {
@@ -382,5 +387,58 @@ wait_exit 15 "after the late sink"
 [ "$status" = 0 ] || fail "the program exited with status $status (late sink)"
 "$ramptool" check "$work/dump.raw" || fail "the ramp played into the late sink did not arrive whole"
 echo "ok: a chosen source that comes later and goes again is followed by name"
+fi
+
+if want station; then
+# 7. tarnwell-station as a service runs it: no input named, so the sound
+# server's default source; the schedule's slot names the chart.
+[ -n "$station" ] && [ -n "$makefax" ] && [ -n "$decoder" ] || fail "the station part needs the decoder, the fax maker and the station"
+"$makefax" "$work/chart.wav" --minutes 0.35 --phasing 6 >/dev/null || fail "cannot write the fax recording"
+mkdir -p "$work/from-file" "$work/charts"
+"$decoder" --names number -o "$work/from-file" "$work/chart.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
+cat > "$work/schedule.xml" <<EOX
+<OCPNWeatherFaxSchedules>
+  <Station Name="Test Coast">
+    <Frequency khz="7880">
+      <Map Time="1000" Contents="Surface analysis" Duration="5"/>
+    </Frequency>
+  </Station>
+</OCPNWeatherFaxSchedules>
+EOX
+chart=20250601_1000Z_Test-Coast_Surface-analysis.png
+"$station" --schedule "$work/schedule.xml" --station coast --at "2025-06-01 10:00:00" -o "$work/charts" \
+  >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+wait_recording "the station on the default source"
+recording_from tarnwell_in || fail "the station does not record from the default source"
+grep -q "recording from the default source" "$work/app.log" || fail "the station does not say where it records from"
+sleep 0.5
+timeout 60 paplay "$work/chart.wav" || fail "paplay failed (station)"
+# The stop signal ends the chart; its line follows within moments.
+for _ in $(seq 100); do grep -qF "$chart" "$work/app.out" && break; sleep 0.1; done
+grep -qF "$chart" "$work/app.out" || fail "no chart named by its slot: $(cat "$work/app.out")"
+kill -s TERM "$app_pid"
+wait_exit 15 "the station"
+[ "$status" = 0 ] || fail "the station exited with status $status"
+[ -s "$work/charts/$chart" ] && [ -s "$work/charts/thumbs/$chart" ] || fail "the chart or its thumbnail is missing"
+grep -qF "href=\"$chart\"" "$work/charts/index.html" || fail "the page does not link the chart"
+file_lines=$(first_picture_lines "$work/file.out")
+station_lines=$(sed -n "s/.*$chart\t\([0-9]*\) lines.*/\1/p" "$work/app.out" | head -n 1)
+[ -n "$file_lines" ] && [ -n "$station_lines" ] && [ $((station_lines - file_lines)) -le 1 ] && [ $((file_lines - station_lines)) -le 1 ] \
+  || fail "the station's chart has ${station_lines:-no} lines, the recording's ${file_lines:-no}"
+echo "ok: tarnwell-station received the chart from the default source ($station_lines lines), named by its slot"
+
+# A source chosen by name that is not there: the default source meanwhile,
+# and standard error says so.
+"$station" --schedule "$work/schedule.xml" --station coast -o "$work/charts" --device sdr_missing.monitor \
+  >"$work/app.out" 2>"$work/app.log" &
+app_pid=$!
+wait_recording "the station with a missing source"
+wait_log 'the source "sdr_missing.monitor" is not there' 10 "the station's missing source"
+recording_from tarnwell_in || fail "meanwhile the station does not record from the default source"
+kill -s TERM "$app_pid"
+wait_exit 15 "the station with a missing source"
+[ "$status" = 0 ] || fail "the station exited with status $status (missing source)"
+echo "ok: tarnwell-station on a missing source records from the default one and says so"
 fi
 exit 0
