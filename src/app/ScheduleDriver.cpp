@@ -35,6 +35,10 @@ ScheduleDriver::ScheduleDriver(ReceptionEngine& engine, QWidget* windowParent)
 }
 
 ScheduleDriver::~ScheduleDriver() {
+  // The receiver may outlive us: it keeps no call into us.
+  e_.AutoSave.OnSaved = earlierOnSaved_;
+  e_.AutoSave.OnTrouble = earlierOnTrouble_;
+  e_.AutoSave.NameHook = nullptr;
   // The window shows our rules: it goes with them, not later with its parent.
   delete window_;
   // The worker finishes the tuning under way (bounded by its timeouts).
