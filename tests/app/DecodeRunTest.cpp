@@ -362,5 +362,29 @@ TEST(DecodeStandardInput, TerminationSignalWritesThePictureBeingReceived) {
   EXPECT_EQ(picture.compare(0, 7, "OrvFax2"), 0);
 }
 
+// A termination signal while standard input floods in faster than it is
+// decoded (the copy into the decoder's pipe waits for room): the run ends
+// normally, not killed by a write into a pipe that nobody reads any more.
+TEST(DecodeStandardInput, TerminationSignalWhileTheInputFloodsInEndsNormally) {
+  const fs::path scratch = ScratchFolder();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!std::freopen("/dev/zero", "r", stdin) || !std::freopen((scratch / "stdout.txt").c_str(), "w", stdout) ||
+        !std::freopen((scratch / "stderr.txt").c_str(), "w", stderr))
+      ::_exit(126);
+    ::execl(TARNWELL_DECODE_EXE, TARNWELL_DECODE_EXE, "--raw-rate", "22050", "-o", (scratch / "out").c_str(), "-",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << Slurp(scratch / "stderr.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(scratch / "stderr.txt");
+  EXPECT_NE(Slurp(scratch / "stderr.txt").find("ended by signal 15"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarnwell
