@@ -17,10 +17,10 @@ int WrapColumn(int j) {
 
 // Pearson r of store rows first.. against expected rows from `row0`, count
 // rows, with the stored row read from byte `shift` on.
-double CorrelationAt(const LineStore& store, int first, const ExpectedPicture& e, int row0, int count, int shift) {
+double CorrelationAt(const std::uint8_t* rows, int first, const ExpectedPicture& e, int row0, int count, int shift) {
   double sg = 0, se = 0, sgg = 0, see = 0, sge = 0;
   for (int y = row0; y < row0 + count; ++y) {
-    const std::uint8_t* got = store.Row(first + y);
+    const std::uint8_t* got = rows + static_cast<std::size_t>(first + y) * kColumns;
     const double* want = e.Levels.data() + static_cast<std::size_t>(y) * kColumns;
     for (int j = 0; j < kColumns; ++j) {
       const double g = got[WrapColumn(j + shift)];
@@ -89,7 +89,11 @@ ExpectedPicture ExpectGenerated(const FaxImage& image, const FaxSignalOptions& o
                        [&](int row, double fraction) { return PictureLineLevel(image, row, fraction, options); });
 }
 
-PictureFit MeasurePicture(const LineStore& store, int storedLines, const ExpectedPicture& e) {
+PictureFit MeasurePicture(const LineStore& store, int storedLines, const ExpectedPicture& expected) {
+  return MeasurePicture(store.Row(0), storedLines, expected);
+}
+
+PictureFit MeasurePicture(const std::uint8_t* rows, int storedLines, const ExpectedPicture& e) {
   PictureFit fit;
   const int height = e.Height;
   if (height <= 0 || storedLines < height) return fit;
@@ -104,7 +108,7 @@ PictureFit MeasurePicture(const LineStore& store, int storedLines, const Expecte
   std::vector<double> gotMeans(storedLines);
   for (int r = 0; r < storedLines; ++r) {
     double sum = 0;
-    for (int j = 0; j < kColumns; ++j) sum += store.Row(r)[j];
+    for (int j = 0; j < kColumns; ++j) sum += rows[static_cast<std::size_t>(r) * kColumns + j];
     gotMeans[r] = sum / kColumns;
   }
   int bestOffset = 0;
@@ -126,7 +130,7 @@ PictureFit MeasurePicture(const LineStore& store, int storedLines, const Expecte
   for (int shift = 0; shift < kColumns; ++shift) {
     double cross = 0;
     for (int y = 0; y < height; y += rowStep) {
-      const std::uint8_t* got = store.Row(bestOffset + y);
+      const std::uint8_t* got = rows + static_cast<std::size_t>(bestOffset + y) * kColumns;
       const double* want = e.Levels.data() + static_cast<std::size_t>(y) * kColumns;
       double mean = 0;
       for (int j = 0; j < kColumns; j += 2) mean += want[j];
@@ -141,7 +145,7 @@ PictureFit MeasurePicture(const LineStore& store, int storedLines, const Expecte
   fit.Correlation = -2;
   for (int offset = std::max(0, bestOffset - 2); offset <= bestOffset + 2 && offset + height <= storedLines; ++offset) {
     for (int shift = coarseShift - 3; shift <= coarseShift + 3; ++shift) {
-      const double r = CorrelationAt(store, offset, e, 0, height, shift);
+      const double r = CorrelationAt(rows, offset, e, 0, height, shift);
       if (r > fit.Correlation) {
         fit.Correlation = r;
         fit.RowOffset = offset;
@@ -159,7 +163,7 @@ PictureFit MeasurePicture(const LineStore& store, int storedLines, const Expecte
     int at = 0;
     double around[2 * kReach + 1];
     for (int d = -kReach; d <= kReach; ++d) {
-      around[d + kReach] = CorrelationAt(store, fit.RowOffset, e, y0, kBand, fit.ByteShift + d);
+      around[d + kReach] = CorrelationAt(rows, fit.RowOffset, e, y0, kBand, fit.ByteShift + d);
       if (around[d + kReach] > best) {
         best = around[d + kReach];
         at = d;
