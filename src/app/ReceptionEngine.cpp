@@ -28,17 +28,28 @@ ReceptionEngine::ReceptionEngine() {
 ReceptionEngine::~ReceptionEngine() = default;
 
 void ReceptionEngine::ProcessSamples(const std::int16_t* samples) {
-  for (int n = 0; n < kBufferSamples; ++n) State.Work[n] = static_cast<double>(samples[n]);
-  Demodulator::Process(State);
   if (Settings.RobustReception) {
+    // The robust mode demodulates by itself; the standard demodulator runs
+    // only for the spectrum monitor's band-passed samples.
+    if (State.SpectrumOn) {
+      for (int n = 0; n < kBufferSamples; ++n) State.Work[n] = static_cast<double>(samples[n]);
+      Demodulator::Process(State);
+    }
     if (Robust.Process(State, Settings, samples, *this) && State.Sweeping) Sweep.HandOver(Robust.Line);
   } else {
+    for (int n = 0; n < kBufferSamples; ++n) State.Work[n] = static_cast<double>(samples[n]);
+    Demodulator::Process(State);
     ToneDetector::Process(State, Settings.ToneDetectTime, *this);
     if (LineAssembler::Process(State, Settings) && State.Sweeping) {
       Sweep.HandOver(State.LineBuffer);
     }
   }
   if (State.SpectrumOn) Spectrum.Update();
+}
+
+void ReceptionEngine::AudioLost(std::int64_t samples) {
+  // The standard chain knows nothing of time; the robust grid skips the gap.
+  Robust.SkipSamples(samples);
 }
 
 void ReceptionEngine::SavePicture() { AutoSavePicture(State, Picture, Controls, Window, AutoSave); }

@@ -2,6 +2,7 @@
 #include "app/RecordingDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -176,7 +177,7 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
 
     if (!options_.Robust) {
       plainTones.Process(buffer);
-      plainStartRun = plainTones.StartHeard() ? plainStartRun + 1 : 0;
+      plainStartRun = plainTones.Heard() && std::fabs(plainTones.FrequencyHz() - 300.0) < 30.0 ? plainStartRun + 1 : 0;
       if (plainStartRun > options_.ToneTime + 1 || e.State.StartToneCount > options_.ToneTime) startHeard = true;
       if (e.State.BuffersInLine == 0 && e.State.PhasingLine) ++phasingLines;
     }

@@ -466,7 +466,8 @@ TEST_F(SharedRecording, RobustModeStartsByItselfAndPrintsTheClockOffset) {
   const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
   ASSERT_EQ(pictures.size(), 1u) << run.Out;
   EXPECT_NEAR(pictures[0].Start, 3.2, 0.3);
-  static const std::regex clock(R"(clock offset \+(\d+\.\d) ppm \(phasing\))");
+  // Measured on the phasing lines, then refined on the picture itself.
+  static const std::regex clock(R"(clock offset \+(\d+\.\d) ppm \((phasing|picture)\))");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(run.Out, m, clock)) << run.Out;
   EXPECT_NEAR(std::stod(m[1]), 90.7, 3.0);

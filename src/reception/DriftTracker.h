@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Measures the true line period from the picture itself, as slant is judged
+// by eye: the lines are taken on a fixed grid of a reference period, and
+// each is compared with the one kLag lines before it. Vertical edges (text,
+// grid lines, coast lines) stand kLag times the per-line drift apart; the
+// comparisons of the whole picture, added up, show that drift as one peak
+// even when single lines are noisy or faded. Main thread; allocates nothing
+// after construction. Units: robust samples (7350 Hz) in the levels'
+// numbering.
+
+#include <cstdint>
+#include <vector>
+
+#include "reception/SampleRing.h"
+
+namespace tarnwell {
+
+class DriftTracker {
+ public:
+  static constexpr int kBins = 1000;   // points a line is reduced to
+  static constexpr int kLag = 24;      // lines between the two compared
+  static constexpr int kReach = 28;    // bins of drift looked at either way (about 1100 ppm)
+  static constexpr int kMinPairs = 16; // comparisons before an estimate is given
+
+  DriftTracker();
+  // Lines from `anchor` every `period` from now on; what was measured before is forgotten.
+  void Start(double anchor, double period);
+  void Stop() { running_ = false; }
+  bool Running() const { return running_; }
+
+  // Takes every line the levels now hold.
+  void Process(const SampleRing& levels);
+
+  bool HasEstimate() const { return running_ && estimated_; }
+  // The period the picture shows, robust samples.
+  double Period() const { return period_; }
+  int Pairs() const { return pairs_; }
+  // How far the estimate stands out: its peak over the mean of the rest (0..1).
+  double Clarity() const { return clarity_; }
+
+ private:
+  void Estimate();
+
+  bool running_ = false;
+  double anchor_ = 0.0;
+  double reference_ = 3675.0;  // the grid's period
+  std::int64_t taken_ = 0;     // lines taken since Start
+  std::vector<float> history_; // (kLag + 1) lines of kBins
+  double sum_[2 * kReach + 1] = {};
+  int pairs_ = 0;
+  bool estimated_ = false;
+  double period_ = 3675.0;
+  double clarity_ = 0.0;
+};
+
+}  // namespace tarnwell
