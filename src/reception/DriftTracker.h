@@ -18,14 +18,16 @@ namespace tarnwell {
 
 class DriftTracker {
  public:
-  static constexpr int kBins = 1000;   // points a line is reduced to
-  static constexpr int kLag = 24;      // lines between the two compared
-  static constexpr int kReach = 28;    // bins of drift looked at either way (about 1100 ppm)
+  static constexpr int kBins = 1500;   // points a line is reduced to
+  static constexpr int kLag = 32;      // lines between the two compared
+  static constexpr int kReach = 50;    // bins of drift looked at either way (about 1040 ppm)
   static constexpr int kMinPairs = 16; // comparisons before an estimate is given
 
   DriftTracker();
-  // Lines from `anchor` every `period` from now on; what was measured before is forgotten.
-  void Start(double anchor, double period);
+  // Lines from `anchor` every `period` from now on; what was measured before
+  // is forgotten. The true period is looked for within `leewayPpm` of
+  // `period` (repeating patterns, a grid of lines, show more than one peak).
+  void Start(double anchor, double period, double leewayPpm);
   void Stop() { running_ = false; }
   bool Running() const { return running_; }
 
@@ -38,6 +40,8 @@ class DriftTracker {
   int Pairs() const { return pairs_; }
   // How far the estimate stands out: its peak over the mean of the rest (0..1).
   double Clarity() const { return clarity_; }
+  // The comparisons added up, at a lag of `bins` (-kReach..kReach); 0 where not looked at.
+  double Curve(int bins) const { return sum_[bins + kReach]; }
 
  private:
   void Estimate();
@@ -45,6 +49,8 @@ class DriftTracker {
   bool running_ = false;
   double anchor_ = 0.0;
   double reference_ = 3675.0;  // the grid's period
+  int lowest_ = 0;             // lags the peak is looked for among, as indices into sum_
+  int highest_ = 2 * kReach;
   std::int64_t taken_ = 0;     // lines taken since Start
   std::vector<float> history_; // (kLag + 1) lines of kBins
   double sum_[2 * kReach + 1] = {};

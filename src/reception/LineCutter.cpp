@@ -11,7 +11,7 @@ namespace tarnwell {
 namespace {
 
 // Picture low-pass: 1800 Hz, the detail a line carries at 120 lpm.
-constexpr double kCutoffHz = 1800.0;
+constexpr double kCutoffHz = 1500.0;
 // Smoothing per unit of amplitude waver, robust samples at 120 lpm; a
 // clean carrier wavers by up to 0.03 where fine detail sends its side bands
 // to the edge of the band, one at 20 dB SNR by 0.06, at 10 dB by 0.2, one

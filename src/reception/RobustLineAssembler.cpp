@@ -17,10 +17,15 @@ constexpr double kWhiteLevel = 253.0;
 // Loop gains of the bar tracking: phase and period per point of error.
 constexpr double kPhaseGain = 0.15;
 constexpr double kPeriodGain = 0.02;
-// The picture's own measure of the period may move the phasing one by its
-// uncertainty and this much more (content is never perfectly upright).
-constexpr double kPictureLeewayPpm = 30.0;
+// The picture's own measure of the period is looked for within the phasing
+// one's uncertainty and this much more: a fading path moves pulse centres
+// alike over several lines, which the fit's scatter does not show.
+constexpr double kPictureLeewayPpm = 60.0;
 constexpr double kMaxPpm = 1000.0;
+// The picture's measure is taken when it has held within this over the
+// recent lines, a share of the way at each line.
+constexpr double kSteadyPpm = 8.0;
+constexpr double kPictureFollow = 0.3;
 // The line store keeps every 8/3rd point, each from the beginning of its
 // share of the line: points stand for a moment 5/3 point later, so that
 // what is stored is the middle of each stored level's share.
@@ -48,7 +53,7 @@ void RobustLineAssembler::Reset(int linesPerMinute) {
   levelsMeasured_ = false;
   NominalLevels(0.0);
   bars_.Reset();
-  drift_.Start(nextStart_ + RobustFrontEnd::kLevelLag, period_);
+  drift_.Start(nextStart_ + RobustFrontEnd::kLevelLag, period_, kMaxPpm);
   cutter_.Reset();
 }
 
@@ -72,7 +77,7 @@ void RobustLineAssembler::NewTransmission(double offsetHz) {
   pictureStart_ = -1.0;
   NominalLevels(offsetHz);
   bars_.Reset();
-  drift_.Start(nextStart_ + RobustFrontEnd::kLevelLag, period_);
+  drift_.Start(nextStart_ + RobustFrontEnd::kLevelLag, period_, kMaxPpm);
   cutter_.Reset();
 }
 
@@ -125,8 +130,9 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
     // The phasing lines are over: the picture follows on the same grid.
     inRun_ = false;
   }
+  const std::int64_t probesBefore = drift_.Pairs();
   drift_.Process(levels);
-  FollowPicture();
+  FollowPicture(drift_.Pairs() != probesBefore);
 
   // A grid that fell out of the ring (audio lost) goes on from the newest
   // whole line on it.
@@ -174,28 +180,35 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
     cutter_.Reset();
   }
   bars_.SetPhasingGrid(true);
-  drift_.Start(centre + RobustFrontEnd::kLevelLag, period_);
+  drift_.Start(centre + RobustFrontEnd::kLevelLag, period_,
+               3.0 * phasingPeriodError_ / phasingPeriod_ * 1e6 + kPictureLeewayPpm);
 }
 
-void RobustLineAssembler::FollowPicture() {
-  if (manual_ || bars_.Tracking() || inRun_ || !drift_.HasEstimate()) return;
-  if (source_ != ClockSource::Phasing && source_ != ClockSource::Picture && source_ != ClockSource::Nominal) return;
-  double measured = drift_.Period();
-  if (phasingSeen_) {
-    // Content is never perfectly upright: the phasing measure holds within
-    // its own uncertainty and a little more.
-    const double leeway = 3.0 * phasingPeriodError_ + kPictureLeewayPpm * 1e-6 * phasingPeriod_;
-    measured = std::clamp(measured, phasingPeriod_ - leeway, phasingPeriod_ + leeway);
-  } else {
-    measured = std::clamp(measured, nominal_ * (1 - kMaxPpm * 1e-6), nominal_ * (1 + kMaxPpm * 1e-6));
+void RobustLineAssembler::FollowPicture(bool newLine) {
+  if (!newLine) return;
+  if (manual_ || bars_.Tracking() || inRun_ || !drift_.HasEstimate()) {
+    measures_ = 0;
+    return;
   }
-  period_ = measured;
+  if (source_ != ClockSource::Phasing && source_ != ClockSource::Picture && source_ != ClockSource::Nominal) return;
+  // Early on, while few lines have been compared, the measure may still hop
+  // between the peaks of repeating content: it is taken once it holds still,
+  // and then approached a little at a time, so the picture does not jump.
+  recentMeasures_[measures_ % kSteadyLines] = drift_.Period();
+  ++measures_;
+  if (measures_ < kSteadyLines) return;
+  const auto [low, high] = std::minmax_element(std::begin(recentMeasures_), std::end(recentMeasures_));
+  if ((*high - *low) / nominal_ > kSteadyPpm * 1e-6) return;
+  const double measured = std::clamp(drift_.Period(), nominal_ * (1 - kMaxPpm * 1e-6), nominal_ * (1 + kMaxPpm * 1e-6));
+  period_ += kPictureFollow * (measured - period_);
   source_ = ClockSource::Picture;
   nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;
 }
 
 void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& settings, const std::uint8_t* line) {
-  const SyncBarTracker::Finding f = bars_.Follow(line, s.SyncWindow, settings);
+  // The bar's length in points at the drum speed received (the setting's is at its own).
+  const auto window = static_cast<std::int32_t>(std::lround(static_cast<double>(s.SyncWindow) * lpm_ / settingsLpm_));
+  const SyncBarTracker::Finding f = bars_.Follow(line, window, settings, kStoredPointOffset);
   s.Panel2 = f.Tracked || f.Acquired ? Lamp::Lime : Lamp::Black;
   if (f.Acquired) {
     // The lines begin at the bar from now on.
@@ -209,15 +222,16 @@ void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& s
   }
   if (!f.Tracked) return;
   s.Panel3 = Lamp::Aqua;
-  // A grid measured on phasing lines is better than single points of noisy
-  // bars can make it: it is held. Without one, the bars move the line start
-  // and measure the period.
-  if (phasingSeen_ || manual_) return;
+  // The bar is the sender's own mark of the line start: the grid follows it
+  // (a fading path moves the whole line by its delay). Its period comes
+  // from the bars too, unless phasing lines or the operator gave one.
   const double error = f.PointsOff * period_ / kLinePoints;
   nextStart_ += kPhaseGain * error;
-  period_ = std::clamp(period_ + kPeriodGain * error, nominal_ * (1 - 2 * kMaxPpm * 1e-6),
-                       nominal_ * (1 + 2 * kMaxPpm * 1e-6));
-  source_ = ClockSource::SyncBar;
+  if (!phasingSeen_ && !manual_) {
+    period_ = std::clamp(period_ + kPeriodGain * error, nominal_ * (1 - 2 * kMaxPpm * 1e-6),
+                         nominal_ * (1 + 2 * kMaxPpm * 1e-6));
+    source_ = ClockSource::SyncBar;
+  }
   Reanchor();
   drift_.Stop();
 }

@@ -79,6 +79,7 @@ class RobustLineAssembler {
   bool LevelsMeasured() const { return levelsMeasured_; }
   const RobustFrontEnd& FrontEnd() const { return front_; }
   const LineCutter& Cutter() const { return cutter_; }
+  const DriftTracker& Drift() const { return drift_; }
 
   // Cuts the last finished line again at `points` levels, each the middle
   // of its share of the line (a picture at its own width).
@@ -90,7 +91,7 @@ class RobustLineAssembler {
 
  private:
   void FollowPhasing(bool newRun);
-  void FollowPicture();
+  void FollowPicture(bool newLine);
   void FollowBar(ReceiverState& s, const ReceptionSettings& settings, const std::uint8_t* line);
   void SetLevels(double black, double white);
   void NominalLevels(double offsetHz);
@@ -119,6 +120,11 @@ class RobustLineAssembler {
   double phasingPeriod_ = 3675.0;
   double phasingPeriodError_ = 0.0;
   double pictureStart_ = -1.0;
+  // The picture's own measures of the period over the recent lines: one is
+  // taken only once they agree.
+  static constexpr int kSteadyLines = 12;
+  double recentMeasures_[kSteadyLines] = {};
+  int measures_ = 0;
   // Level mapping: level = (v - black) * scale.
   double black_ = -130.0;
   double scale_ = 1.0;

@@ -94,8 +94,26 @@ void SyncBarTracker::MeasureLevels(const std::uint8_t* line, int position, std::
   whiteLevel_ = white / (kWhiteTo - kWhiteFrom);
 }
 
+double SyncBarTracker::EdgeNear(const std::uint8_t* line, int position) {
+  constexpr int kReach = 6;
+  constexpr double kMid = 128.0;
+  double best = position;
+  double nearest = kReach + 1;
+  for (int k = position - kReach; k <= position + kReach; ++k) {
+    const double before = line[Wrap(k - 1)], at = line[Wrap(k)];
+    if (before >= kMid && at < kMid) {
+      const double crossing = k - 1 + (before - kMid) / (before - at);
+      if (std::abs(crossing - position) < nearest) {
+        nearest = std::abs(crossing - position);
+        best = crossing;
+      }
+    }
+  }
+  return best;
+}
+
 SyncBarTracker::Finding SyncBarTracker::Follow(const std::uint8_t* line, std::int32_t syncWindow,
-                                               const ReceptionSettings& settings) {
+                                               const ReceptionSettings& settings, double pointOffset) {
   Finding finding;
   ++sinceReset_;
   int position = 0;
@@ -104,7 +122,7 @@ SyncBarTracker::Finding SyncBarTracker::Follow(const std::uint8_t* line, std::in
     if (FindBar(line, syncWindow, settings, -range, 2 * range + 1, position) &&
         std::abs(Signed(position)) <= kBarMaxError) {
       finding.Tracked = true;
-      finding.PointsOff = Signed(position);
+      finding.PointsOff = EdgeNear(line, Signed(position)) + pointOffset;
       misses_ = 0;
       MeasureLevels(line, position, syncWindow);
     } else if (++misses_ > kMissesToRelease) {
@@ -140,13 +158,15 @@ SyncBarTracker::Finding SyncBarTracker::Follow(const std::uint8_t* line, std::in
     if (agreeing < agreeingNeeded) continue;
     const int where = Signed(seen_[a]);
     if (phasingGrid_ && std::abs(where) > kBarNearPhasing) continue;
+    // The edge of the newest sighting, to a fraction of a point, when it is this line's.
+    const double edge = (a == slot && found ? EdgeNear(line, where) : where) + pointOffset;
     if (everTracked_ && std::abs(where) > kBarNearHeld) continue;
     tracking_ = true;
     everTracked_ = true;
     misses_ = 0;
     finding.Acquired = true;
     // The phasing grid moves to the bar once, then is held.
-    finding.MovePoints = phasingGrid_ && movedOnPhasing_ ? 0 : where;
+    finding.MovePoints = phasingGrid_ && movedOnPhasing_ ? 0 : edge;
     if (phasingGrid_) movedOnPhasing_ = true;
     if (found) MeasureLevels(line, position, syncWindow);
     return finding;

@@ -31,7 +31,10 @@ class SyncBarTracker {
   // Phasing lines set the line start: a bar must lie near it to be believed.
   void SetPhasingGrid(bool phasing) { phasingGrid_ = phasing; }
 
-  Finding Follow(const std::uint8_t* line, std::int32_t syncWindow, const ReceptionSettings& settings);
+  // `pointOffset`: point k of the line stands for the moment k + pointOffset
+  // points after its start (how the line was cut).
+  Finding Follow(const std::uint8_t* line, std::int32_t syncWindow, const ReceptionSettings& settings,
+                 double pointOffset);
 
   bool Tracking() const { return tracking_; }
   // Mean level of the bar and of the white after it, on the last line it was seen (0..255).
@@ -43,6 +46,8 @@ class SyncBarTracker {
   bool FindBar(const std::uint8_t* line, std::int32_t syncWindow, const ReceptionSettings& settings, int first,
                int count, int& position);
   void MeasureLevels(const std::uint8_t* line, int position, std::int32_t syncWindow);
+  // Where the level falls through mid-grey near `position`, to a fraction of a point.
+  static double EdgeNear(const std::uint8_t* line, int position);
 
   static constexpr int kHistory = 16;
   int seen_[kHistory] = {};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarnwell::test {
 
@@ -111,52 +112,56 @@ PictureFit MeasurePicture(const std::uint8_t* rows, int storedLines, const Expec
     for (int j = 0; j < kColumns; ++j) sum += rows[static_cast<std::size_t>(r) * kColumns + j];
     gotMeans[r] = sum / kColumns;
   }
-  int bestOffset = 0;
-  double bestMeans = -2;
+  // The row means of a chart of thin lines on white hardly change from row to
+  // row, and noise can put the best of them anywhere: the few best first
+  // lines are each tried in full.
+  std::vector<std::pair<double, int>> candidates;
   for (int offset = 0; offset + height <= storedLines; ++offset) {
     const std::vector<double> got(gotMeans.begin() + offset, gotMeans.begin() + offset + height);
-    const double r = Pearson(got, wantMeans);
-    if (r > bestMeans) {
-      bestMeans = r;
-      bestOffset = offset;
-    }
+    candidates.emplace_back(Pearson(got, wantMeans), offset);
   }
+  std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  constexpr std::size_t kCandidates = 4;
+  if (candidates.size() > kCandidates) candidates.resize(kCandidates);
 
-  // Line start: every shift on a sample of the rows, then the full picture
-  // around the best shift and first line.
-  int coarseShift = 0;
-  double coarseBest = -1e300;
-  const int rowStep = std::max(1, height / 100);
-  for (int shift = 0; shift < kColumns; ++shift) {
-    double cross = 0;
-    for (int y = 0; y < height; y += rowStep) {
-      const std::uint8_t* got = rows + static_cast<std::size_t>(bestOffset + y) * kColumns;
-      const double* want = e.Levels.data() + static_cast<std::size_t>(y) * kColumns;
-      double mean = 0;
-      for (int j = 0; j < kColumns; j += 2) mean += want[j];
-      mean /= kColumns / 2;
-      for (int j = 0; j < kColumns; j += 2) cross += got[WrapColumn(j + shift)] * (want[j] - mean);
-    }
-    if (cross > coarseBest) {
-      coarseBest = cross;
-      coarseShift = shift;
-    }
-  }
   fit.Correlation = -2;
-  for (int offset = std::max(0, bestOffset - 2); offset <= bestOffset + 2 && offset + height <= storedLines; ++offset) {
-    for (int shift = coarseShift - 3; shift <= coarseShift + 3; ++shift) {
-      const double r = CorrelationAt(rows, offset, e, 0, height, shift);
-      if (r > fit.Correlation) {
-        fit.Correlation = r;
-        fit.RowOffset = offset;
-        fit.ByteShift = WrapColumn(shift);
+  for (const auto& [means, candidate] : candidates) {
+    (void)means;
+    // Line start: every shift on a sample of the rows, then the full picture
+    // around the best shift and first line.
+    int coarseShift = 0;
+    double coarseBest = -1e300;
+    const int rowStep = std::max(1, height / 100);
+    for (int shift = 0; shift < kColumns; ++shift) {
+      double cross = 0;
+      for (int y = 0; y < height; y += rowStep) {
+        const std::uint8_t* got = rows + static_cast<std::size_t>(candidate + y) * kColumns;
+        const double* want = e.Levels.data() + static_cast<std::size_t>(y) * kColumns;
+        double mean = 0;
+        for (int j = 0; j < kColumns; j += 2) mean += want[j];
+        mean /= kColumns / 2;
+        for (int j = 0; j < kColumns; j += 2) cross += got[WrapColumn(j + shift)] * (want[j] - mean);
+      }
+      if (cross > coarseBest) {
+        coarseBest = cross;
+        coarseShift = shift;
+      }
+    }
+    for (int offset = std::max(0, candidate - 2); offset <= candidate + 2 && offset + height <= storedLines; ++offset) {
+      for (int shift = coarseShift - 3; shift <= coarseShift + 3; ++shift) {
+        const double r = CorrelationAt(rows, offset, e, 0, height, shift);
+        if (r > fit.Correlation) {
+          fit.Correlation = r;
+          fit.RowOffset = offset;
+          fit.ByteShift = WrapColumn(shift);
+        }
       }
     }
   }
 
   // Slant: the best shift of each band of rows, to a fraction of a byte.
   constexpr int kBand = 40;
-  constexpr int kReach = 12;
+  constexpr int kReach = 40;
   std::vector<double> centres, shifts;
   for (int y0 = 0; y0 + kBand <= height; y0 += kBand) {
     double best = -2;
@@ -178,6 +183,7 @@ PictureFit MeasurePicture(const std::uint8_t* rows, int storedLines, const Expec
     }
     centres.push_back(y0 + kBand / 2.0);
     shifts.push_back(refined);
+    fit.BandShiftPoints.push_back(refined * 8.0 / 3.0);
   }
   if (centres.size() >= 2) {
     const double n = static_cast<double>(centres.size());

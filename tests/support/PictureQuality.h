@@ -37,6 +37,8 @@ struct PictureFit {
   // Line points (4000 a line) the line start moves per 100 lines, from a
   // straight line through the best shift of each band of rows.
   double SlantPointsPer100Lines = 0;
+  // The best shift of each band of 40 rows against the whole picture's, line points.
+  std::vector<double> BandShiftPoints;
 };
 
 PictureFit MeasurePicture(const LineStore& store, int storedLines, const ExpectedPicture& expected);

@@ -9,9 +9,10 @@
 // the slant left (line points per 100 lines); and the clock offset the
 // robust mode measured beside the truth. Cases measured over several channel
 // seeds end with a row for the whole group (median r, worst of the rest).
-//   tarnwell-quality [--only TEXT] [--dump DIR]
+//   tarnwell-quality [--only TEXT] [--dump DIR] [--bands]
 // --only keeps the cases whose name holds TEXT; --dump writes the received
-// pictures as PGM files (NNN-robust-P.pgm, NNN-today-P.pgm).
+// pictures as PGM files (NNN-robust-P.pgm, NNN-today-P.pgm); --bands prints
+// where the line start lies in each band of 40 rows of the robust picture.
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,7 @@ constexpr double kSlantLimit = 1.0;
 
 std::string gDumpFolder;
 std::string gOnly;
+bool gBands = false;
 
 // One expected picture against what a run received.
 struct Measured {
@@ -190,6 +192,13 @@ CaseResult RunCase(const QualityCase& c, int number) {
               Join(slant).c_str(), count.c_str(), Join(pictures).c_str(), Join(clock).c_str(), Join(todayR).c_str(),
               met.c_str());
   std::fflush(stdout);
+  if (gBands) {
+    for (const Measured& m : ra.Each) {
+      std::printf("    bands:");
+      for (double b : m.Fit.BandShiftPoints) std::printf(" %+.1f", b);
+      std::printf("\n");
+    }
+  }
   return k;
 }
 
@@ -222,14 +231,20 @@ void GroupRow(const QualityCase& c, const std::vector<CaseResult>& group) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--dump") {
+    if (option == "--bands") {
+      gBands = true;
+      --i;
+    } else if (i + 1 >= argc) {
+      std::fprintf(stderr, "usage: %s [--only TEXT] [--dump DIR] [--bands]\n", argv[0]);
+      return 2;
+    } else if (option == "--dump") {
       gDumpFolder = argv[i + 1];
     } else if (option == "--only") {
       gOnly = argv[i + 1];
     } else {
-      std::fprintf(stderr, "usage: %s [--only TEXT] [--dump DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--only TEXT] [--dump DIR] [--bands]\n", argv[0]);
       return 2;
     }
   }
