@@ -5,7 +5,9 @@
 // each is compared with the one kLag lines before it. Vertical edges (text,
 // grid lines, coast lines) stand kLag times the per-line drift apart; the
 // comparisons of the whole picture, added up, show that drift as one peak
-// even when single lines are noisy or faded. Main thread; allocates nothing
+// even when single lines are noisy or faded. Lines kShortLag apart give a
+// coarse measure first, which repeating content (a grid of lines, dashes)
+// cannot mislead: the fine peak is looked for near it. Main thread; allocates nothing
 // after construction. Units: robust samples (7350 Hz) in the levels'
 // numbering.
 
@@ -22,6 +24,9 @@ class DriftTracker {
   static constexpr int kLag = 32;      // lines between the two compared
   static constexpr int kReach = 50;    // bins of drift looked at either way (about 1040 ppm)
   static constexpr int kMinPairs = 16; // comparisons before an estimate is given
+  static constexpr int kShortLag = 4;  // lines apart for the coarse measure
+  static constexpr int kShortReach = 8; // its bins either way (about 1300 ppm)
+  static constexpr int kMinShortPairs = 12;
 
   DriftTracker();
   // Lines from `anchor` every `period` from now on; what was measured before
@@ -49,12 +54,16 @@ class DriftTracker {
   bool running_ = false;
   double anchor_ = 0.0;
   double reference_ = 3675.0;  // the grid's period
-  int lowest_ = 0;             // lags the peak is looked for among, as indices into sum_
+  int lowest_ = 0;             // lags compared, as indices into sum_
   int highest_ = 2 * kReach;
   std::int64_t taken_ = 0;     // lines taken since Start
   std::vector<float> history_; // (kLag + 1) lines of kBins
   double sum_[2 * kReach + 1] = {};
+  double shortSum_[2 * kShortReach + 1] = {};
   int pairs_ = 0;
+  int shortPairs_ = 0;
+  double leewayBins_ = kReach;  // how far from the centre the fine peak may lie
+  double centreBins_ = 0.0;     // where it is expected
   bool estimated_ = false;
   double period_ = 3675.0;
   double clarity_ = 0.0;

@@ -32,6 +32,8 @@ constexpr double kPictureFollow = 0.3;
 constexpr double kStoredPointOffset = 5.0 / 3.0;
 // Margin the cutter needs beyond a line's end before the line is cut.
 constexpr double kCutMargin = LineCutter::kTaps + LineCutter::kMaxBox + 2;
+// Lines kept back at most at the start of a transmission.
+constexpr int kMostHeld = 12;
 
 }  // namespace
 
@@ -44,6 +46,8 @@ void RobustLineAssembler::Reset(int linesPerMinute) {
   nextStart_ = static_cast<double>(front_.ProductRe().End());
   Reanchor();
   lastStart_ = -1e18;
+  queued_ = 0;
+  holding_ = false;
   phasing_.Reset();
   phasingVersion_ = phasing_.FitVersion();
   phasingRun_ = phasing_.RunNumber();
@@ -71,6 +75,7 @@ void RobustLineAssembler::NewTransmission(double offsetHz) {
   period_ = manual_ ? nominal_ / (1.0 + manualPpm_ * 1e-6) : nominal_;
   source_ = manual_ ? ClockSource::Manual : ClockSource::Nominal;
   Reanchor();
+  holding_ = true;
   phasing_.EndRun();
   phasingSeen_ = false;
   inRun_ = false;
@@ -141,16 +146,33 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
     nextIndex_ += static_cast<std::int64_t>(std::ceil((oldest - nextStart_) / period_));
     nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;
   }
-  if (static_cast<double>(front_.ProductRe().End()) < nextStart_ + period_ + kCutMargin) return false;
-
-  cutter_.Cut(front_, nextStart_, period_, kLinePoints, kStoredPointOffset, lpm_, black_, scale_, line);
-  lastStart_ = nextStart_;
-  ++nextIndex_;
-  nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;
-  if (!inRun_) FollowBar(s, settings, line);
-  if (source_ == ClockSource::Nominal || source_ == ClockSource::Manual) {
-    if (!bars_.Tracking()) s.Panel3 = Lamp::Yellow;
+  bool analysed = false;
+  if (static_cast<double>(front_.ProductRe().End()) >= nextStart_ + period_ + kCutMargin) {
+    cutter_.Cut(front_, nextStart_, period_, kLinePoints, kStoredPointOffset, lpm_, black_, scale_, line);
+    lastStart_ = nextStart_;
+    ++nextIndex_;
+    nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;
+    if (!inRun_) FollowBar(s, settings, line);
+    if (source_ == ClockSource::Nominal || source_ == ClockSource::Manual) {
+      if (!bars_.Tracking()) s.Panel3 = Lamp::Yellow;
+    }
+    ++queued_;
+    analysed = true;
   }
+  if (queued_ == 0) return false;
+  // At the start of a transmission lines wait until its grid is known, so
+  // that its first lines come out on it too; never longer than the ring
+  // keeps them.
+  const int mostHeld = std::min(kMostHeld, static_cast<int>(SampleRing::kSize / period_) - 4);
+  if (holding_ && queued_ <= mostHeld) return false;
+  holding_ = false;
+  // The oldest line waiting, on the grid as it stands now.
+  const double start = nextStart_ - static_cast<double>(queued_) * period_;
+  if (!(analysed && queued_ == 1 && std::fabs(start - lastStart_) < 0.01)) {
+    cutter_.Cut(front_, start, period_, kLinePoints, kStoredPointOffset, lpm_, black_, scale_, line);
+  }
+  --queued_;
+  emittedStart_ = start;
   return true;
 }
 
@@ -163,6 +185,7 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
   source_ = manual_ ? ClockSource::Manual : ClockSource::Phasing;
   if (newRun) ++phasingRuns_;
   phasingSeen_ = true;
+  holding_ = false;
   inRun_ = true;
   // The grid goes through the newest pulse centre; the next line is the
   // first on it that does not repeat the one already handed on.
@@ -214,6 +237,7 @@ void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& s
     // The lines begin at the bar from now on.
     nextStart_ += f.MovePoints * period_ / kLinePoints;
     Reanchor();
+    holding_ = false;
     if (!phasingSeen_) {
       // Without phasing lines, the bar and the white after it are black and white.
       SetLevels(bars_.BarLevel() / scale_ + black_, bars_.WhiteLevel() / scale_ + black_);
@@ -237,7 +261,7 @@ void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& s
 }
 
 void RobustLineAssembler::CutLastLine(int points, std::uint8_t* out) {
-  cutter_.Cut(front_, lastStart_, period_, points, 0.5, lpm_, black_, scale_, out);
+  cutter_.Cut(front_, emittedStart_, period_, points, 0.5, lpm_, black_, scale_, out);
 }
 
 }  // namespace tarnwell

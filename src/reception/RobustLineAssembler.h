@@ -72,7 +72,7 @@ class RobustLineAssembler {
   // picture begins; < 0 when no phasing was seen in this transmission.
   double PictureStartSample() const { return pictureStart_; }
   // Raw sample number where the last finished line began.
-  double LastLineStartSample() const { return RawSample(lastStart_); }
+  double LastLineStartSample() const { return RawSample(emittedStart_); }
   // The receiver's tuning error that the sender's black and white show, Hz;
   // valid when LevelsMeasured().
   double LevelOffsetHz() const { return levelOffsetHz_; }
@@ -80,6 +80,7 @@ class RobustLineAssembler {
   const RobustFrontEnd& FrontEnd() const { return front_; }
   const LineCutter& Cutter() const { return cutter_; }
   const DriftTracker& Drift() const { return drift_; }
+  const PhasingEstimator& Phasing() const { return phasing_; }
 
   // Cuts the last finished line again at `points` levels, each the middle
   // of its share of the line (a picture at its own width).
@@ -110,7 +111,10 @@ class RobustLineAssembler {
   double anchor_ = 0.0;
   std::int64_t nextIndex_ = 0;
   double nextStart_ = 0.0;
-  double lastStart_ = -1e18;
+  double lastStart_ = -1e18;     // the last line looked at (bars)
+  double emittedStart_ = -1e18;  // the last line handed on
+  int queued_ = 0;               // lines looked at, not yet handed on
+  bool holding_ = false;         // a transmission began and its grid is not known yet
   ClockSource source_ = ClockSource::Nominal;
   bool phasingSeen_ = false;
   bool inRun_ = false;

@@ -18,8 +18,10 @@ constexpr int kBarLead = 16;
 constexpr int kBarLeadWhite = 4;
 constexpr int kBarLevel = 64;
 // Agreement needed: at the start of a transmission, 6 of the last 8 lines;
-// later (content has had time to look like a bar), 12 of the last 16.
-constexpr int kFreshLines = 24;
+// a bar lost later is found again on 12 of the last 16. A sender's bars are
+// there from its first line: a transmission that showed none in its first
+// lines has none, and dark parts of its picture are never taken for one.
+constexpr int kFreshLines = 40;
 constexpr int kFreshWindow = 8;
 constexpr int kFreshAgreeing = 6;
 constexpr int kLateWindow = 16;
@@ -94,14 +96,14 @@ void SyncBarTracker::MeasureLevels(const std::uint8_t* line, int position, std::
   whiteLevel_ = white / (kWhiteTo - kWhiteFrom);
 }
 
-double SyncBarTracker::EdgeNear(const std::uint8_t* line, int position) {
+double SyncBarTracker::EdgeNear(const std::uint8_t* line, int position, bool falling) {
   constexpr int kReach = 6;
   constexpr double kMid = 128.0;
   double best = position;
   double nearest = kReach + 1;
   for (int k = position - kReach; k <= position + kReach; ++k) {
     const double before = line[Wrap(k - 1)], at = line[Wrap(k)];
-    if (before >= kMid && at < kMid) {
+    if (falling ? (before >= kMid && at < kMid) : (before < kMid && at >= kMid)) {
       const double crossing = k - 1 + (before - kMid) / (before - at);
       if (std::abs(crossing - position) < nearest) {
         nearest = std::abs(crossing - position);
@@ -110,6 +112,18 @@ double SyncBarTracker::EdgeNear(const std::uint8_t* line, int position) {
     }
   }
   return best;
+}
+
+double SyncBarTracker::BarStart(const std::uint8_t* line, int position, std::int32_t syncWindow) {
+  // The bar's start, unless something dark just before it (a chart's frame)
+  // makes it look a few points longer than it is: then its end, which white
+  // always follows, less its length.
+  constexpr int kMerged = 12;
+  const double fall = EdgeNear(line, position, true);
+  const double rise = EdgeNear(line, position + syncWindow, false);
+  const double width = rise - fall;
+  if (width > syncWindow + 1.5 && width < syncWindow + kMerged) return rise - syncWindow;
+  return fall;
 }
 
 SyncBarTracker::Finding SyncBarTracker::Follow(const std::uint8_t* line, std::int32_t syncWindow,
@@ -122,7 +136,7 @@ SyncBarTracker::Finding SyncBarTracker::Follow(const std::uint8_t* line, std::in
     if (FindBar(line, syncWindow, settings, -range, 2 * range + 1, position) &&
         std::abs(Signed(position)) <= kBarMaxError) {
       finding.Tracked = true;
-      finding.PointsOff = EdgeNear(line, Signed(position)) + pointOffset;
+      finding.PointsOff = BarStart(line, Signed(position), syncWindow) + pointOffset;
       misses_ = 0;
       MeasureLevels(line, position, syncWindow);
     } else if (++misses_ > kMissesToRelease) {
@@ -133,13 +147,14 @@ SyncBarTracker::Finding SyncBarTracker::Follow(const std::uint8_t* line, std::in
     return finding;
   }
 
+  if (!everTracked_ && sinceReset_ > kFreshLines) return finding;
   const bool found = FindBar(line, syncWindow, settings, 0, kLinePoints, position);
   const int slot = lines_ % kHistory;
   found_[slot] = found;
   seen_[slot] = position;
   lineOf_[slot] = lines_;
   ++lines_;
-  const bool fresh = sinceReset_ <= kFreshLines && !everTracked_;
+  const bool fresh = !everTracked_;
   const int window = fresh ? kFreshWindow : kLateWindow;
   const int agreeingNeeded = fresh ? kFreshAgreeing : kLateAgreeing;
   if (lines_ < window) return finding;
@@ -159,7 +174,7 @@ SyncBarTracker::Finding SyncBarTracker::Follow(const std::uint8_t* line, std::in
     const int where = Signed(seen_[a]);
     if (phasingGrid_ && std::abs(where) > kBarNearPhasing) continue;
     // The edge of the newest sighting, to a fraction of a point, when it is this line's.
-    const double edge = (a == slot && found ? EdgeNear(line, where) : where) + pointOffset;
+    const double edge = (a == slot && found ? BarStart(line, where, syncWindow) : where) + pointOffset;
     if (everTracked_ && std::abs(where) > kBarNearHeld) continue;
     tracking_ = true;
     everTracked_ = true;

@@ -3,9 +3,10 @@
 // Sync bars in the robust mode: a dark window of the selected length at the
 // same place line after line, white after it, where the dark begins. It is
 // believed only where it stays put over many lines (dark parts of a picture
-// wander, or sit far from where phasing put the line start), and once
-// believed it is followed in a narrow range; a bar that is lost leaves the
-// grid where it was instead of jumping to something else. It tells the
+// wander, or sit far from where phasing put the line start) from the first
+// lines of a transmission on, and once believed it is followed in a narrow
+// range; a bar that is lost leaves the grid where it was instead of jumping
+// to something else. It tells the
 // line assembler how far the line start is off; the assembler moves its
 // grid. Main thread; allocates nothing. Units: line points (4000 a line),
 // levels 0..255.
@@ -46,8 +47,9 @@ class SyncBarTracker {
   bool FindBar(const std::uint8_t* line, std::int32_t syncWindow, const ReceptionSettings& settings, int first,
                int count, int& position);
   void MeasureLevels(const std::uint8_t* line, int position, std::int32_t syncWindow);
-  // Where the level falls through mid-grey near `position`, to a fraction of a point.
-  static double EdgeNear(const std::uint8_t* line, int position);
+  // Where the level falls (rises) through mid-grey near `position`, to a fraction of a point.
+  static double EdgeNear(const std::uint8_t* line, int position, bool falling);
+  static double BarStart(const std::uint8_t* line, int position, std::int32_t syncWindow);
 
   static constexpr int kHistory = 16;
   int seen_[kHistory] = {};

@@ -52,8 +52,13 @@ EngineRunResult RunEngine(const std::vector<std::int16_t>& samples, const Engine
     };
   }
   if (options.ManualStart) {
-    if (options.KeepEveryPicture) e.Controls.Press(Button::SpeedButton3, true, true);
     e.Controls.Press(Button::Button2, true, true);
+    // Then automatic control, as an operator who joined a chart under way
+    // would: the stop signal ends it and the next start begins another.
+    if (options.KeepEveryPicture) {
+      e.Controls.Press(Button::Button3, true, true);
+      e.Controls.Press(Button::SpeedButton3, true, true);
+    }
     r.StartSeconds = 0;
     r.Starts = 1;
     sweepStart = 0;

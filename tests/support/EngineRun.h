@@ -22,7 +22,8 @@ struct EngineRunOptions {
   bool HavePpm = false;
   double Ppm = 0.0;
   // Automatic saving armed: every picture is kept (in Pictures) and the next
-  // transmission can start another one.
+  // transmission can start another one. With ManualStart, automatic control
+  // is armed once the sweep runs.
   bool KeepEveryPicture = false;
 };
 

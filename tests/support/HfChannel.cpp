@@ -265,9 +265,10 @@ std::vector<std::int16_t> PassHfChannel(const std::vector<std::int16_t>& input, 
   const double delaySamples = options.DelayMs * 1e-3 * kRateHz;
   const double scale = power > 0.0 ? options.OutputRms / std::sqrt(power) : 0.0;
   const bool noisy = std::isfinite(options.SnrDb);
-  // White over the whole 11025 Hz band, so that 3 kHz of it holds the wanted share.
+  // White over the whole 11025 Hz band, so that the measuring band holds the wanted share.
+  const double band = std::clamp(options.NoiseBandHz, 1.0, kRateHz / 2.0);
   const double noiseSigma =
-      noisy ? options.OutputRms * std::sqrt(kRateHz / 2.0 / 3000.0 / std::pow(10.0, options.SnrDb / 10.0)) : 0.0;
+      noisy ? options.OutputRms * std::sqrt(kRateHz / 2.0 / band / std::pow(10.0, options.SnrDb / 10.0)) : 0.0;
   Gaussian noise(Stream(options.Seed, 0));
   const Interpolator interpolate;
 

@@ -6,7 +6,7 @@
 // Gaussian process with a Gaussian Doppler spectrum (the two-path model of
 // ITU-R F.1487), the receiver tuned off by a frequency offset, its sample
 // clock off by some ppm, and white Gaussian noise at a signal-to-noise ratio
-// measured in a 3 kHz band. Deterministic by seed. Any thread; no shared
+// measured in a 3 kHz band (or the whole band). Deterministic by seed. Any thread; no shared
 // state. Units: samples at 22050 Hz, Hz, ms, dB.
 
 #include <cstdint>
@@ -21,8 +21,11 @@ struct HfChannelOptions {
   int Paths = 0;
   double DelayMs = 0.0;   // the second path's delay behind the first
   double SpreadHz = 0.0;  // Doppler spread of each path: twice the standard deviation of its spectrum
-  // Mean signal power over the noise power in a 3 kHz band; infinity: no noise.
+  // Mean signal power over the noise power in NoiseBandHz (3 kHz as radio
+  // practice has it, or 11025 Hz: the whole band, as the fax generator
+  // counts); infinity: no noise.
   double SnrDb = std::numeric_limits<double>::infinity();
+  double NoiseBandHz = 3000.0;
   double OffsetHz = 0.0;   // every audio frequency is this much higher (receiver tuned off)
   double ClockPpm = 0.0;   // the receiver's sample clock runs fast by this much
   double OutputRms = 5000; // mean signal level at the output, sample units (room for fading peaks)
