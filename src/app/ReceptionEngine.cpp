@@ -18,6 +18,12 @@ ReceptionEngine::ReceptionEngine() {
   SpectrumBitmap.Fill(Rgb{0, 0, 0});
   Sweep.OnEndOfSweep = [this] { Controls.EndOfSweep(); };
   Controls.SavePicture = [this] { SavePicture(); };
+  // Display row y shows points 8 (499 - y) to 8 (499 - y) + 7 of the lines.
+  Views.RobustLineStart = [this](int y) {
+    if (!Settings.RobustReception) return false;
+    Robust.Lines.MoveLineStart(8 * (kDisplayHeight - 1 - y) + 4);
+    return true;
+  };
   // A loaded picture is shown whole; its reading filled the bar's first half.
   Storage.RedrawWholePicture = [this] {
     ProgressFrom secondHalf(*Window.ProgressSeam, 50);

@@ -10,15 +10,19 @@ namespace tarnwell {
 
 namespace {
 
-// Picture low-pass: 1800 Hz, the detail a line carries at 120 lpm.
-constexpr double kCutoffHz = 1500.0;
-// Smoothing per unit of amplitude waver, robust samples at 120 lpm; a
+// Picture low-pass per drum speed class (60, 90, 120 lpm and more): 1500 Hz
+// at 120 lpm, about what the line store keeps of a line (every 8/3rd
+// point), and in proportion below, where finer detail would only alias.
+constexpr double kCutoffHz[] = {750.0, 1125.0, 1500.0};
+
+int SpeedClass(int linesPerMinute) { return linesPerMinute <= 60 ? 0 : linesPerMinute < 120 ? 1 : 2; }
+// Smoothing per unit of amplitude waver, robust samples; a
 // clean carrier wavers by up to 0.03 where fine detail sends its side bands
 // to the edge of the band, one at 20 dB SNR by 0.06, at 10 dB by 0.2, one
 // through two fading paths by 0.3 to 0.45.
 constexpr double kWaverOfDetail = 0.03;
 constexpr double kBoxPerWaver = 24.0;
-constexpr double kMaxBoxAt120 = 9.0;
+constexpr double kMaxBoxSamples = 9.0;
 // Share of the newest line in the waver followed from line to line.
 constexpr double kWaverFollow = 0.3;
 
@@ -43,20 +47,22 @@ LineCutter::LineCutter() {
   // Hamming-windowed sinc, one set of taps per fraction of a sample, summing to 1.
   constexpr double kPi = 3.141592653589793;
   constexpr int kCentre = kTaps / 2;
-  const double fc = kCutoffHz / RobustFrontEnd::kRateHz;
-  for (int p = 0; p <= kPhases; ++p) {
-    const double fraction = static_cast<double>(p) / kPhases;
-    double* taps = taps_[p];
-    double sum = 0.0;
-    for (int k = 0; k < kTaps; ++k) {
-      // Tap k weighs the sample k - kCentre after the point's whole sample.
-      const double x = k - kCentre - fraction;
-      const double ideal = x == 0.0 ? 2 * fc : std::sin(2 * kPi * fc * x) / (kPi * x);
-      const double w = (x + kCentre + 1) / (kTaps + 1);  // 0..1 across the span
-      taps[k] = ideal * (0.54 - 0.46 * std::cos(2 * kPi * w));
-      sum += taps[k];
+  for (int c = 0; c < kSpeeds; ++c) {
+    const double fc = kCutoffHz[c] / RobustFrontEnd::kRateHz;
+    for (int p = 0; p <= kPhases; ++p) {
+      const double fraction = static_cast<double>(p) / kPhases;
+      double* taps = taps_[c][p];
+      double sum = 0.0;
+      for (int k = 0; k < kTaps; ++k) {
+        // Tap k weighs the sample k - kCentre after the point's whole sample.
+        const double x = k - kCentre - fraction;
+        const double ideal = x == 0.0 ? 2 * fc : std::sin(2 * kPi * fc * x) / (kPi * x);
+        const double w = (x + kCentre + 1) / (kTaps + 1);  // 0..1 across the span
+        taps[k] = ideal * (0.54 - 0.46 * std::cos(2 * kPi * w));
+        sum += taps[k];
+      }
+      for (int k = 0; k < kTaps; ++k) taps[k] /= sum;
     }
-    for (int k = 0; k < kTaps; ++k) taps[k] /= sum;
   }
   // Room for the longest line (60 lpm, a clock 1000 ppm slow) and the filters.
   const auto span = static_cast<std::size_t>(RobustFrontEnd::kRateHz * 1.002) + 4 * kTaps + 2 * kMaxBox;
@@ -90,9 +96,7 @@ void LineCutter::Cut(const RobustFrontEnd& front, double start, double period, i
   waver_ = waver_ < 0.0 ? waver : waver_ + kWaverFollow * (waver - waver_);
 
   // Box smoothing of the products: an odd length and the next, blended.
-  const double speed = 120.0 / std::max(linesPerMinute, 1);
-  smoothing_ = std::clamp(1.0 + kBoxPerWaver * (waver_ - kWaverOfDetail), 1.0, kMaxBoxAt120) * speed;
-  smoothing_ = std::clamp(smoothing_, 1.0, static_cast<double>(kMaxBox - 2));
+  smoothing_ = std::clamp(1.0 + kBoxPerWaver * (waver_ - kWaverOfDetail), 1.0, kMaxBoxSamples);
   int shortBox = static_cast<int>(smoothing_);
   if (shortBox % 2 == 0) --shortBox;
   const double blend = (smoothing_ - shortBox) / 2.0;
@@ -102,12 +106,13 @@ void LineCutter::Cut(const RobustFrontEnd& front, double start, double period, i
   BoxSmooth(spanRe_.data(), smoothRe_.data(), count, longBox, blend, true);
   BoxSmooth(spanIm_.data(), smoothIm_.data(), count, longBox, blend, true);
 
+  const double (*taps)[kTaps] = taps_[SpeedClass(linesPerMinute)];
   const double step = period / points;
   for (int k = 0; k < points; ++k) {
     const double t = start + step * (k + pointOffset);
     const double whole = std::floor(t);
     const int phase = static_cast<int>((t - whole) * kPhases + 0.5);
-    const double* h = taps_[phase];
+    const double* h = taps[phase];
     const std::int64_t offset = static_cast<std::int64_t>(whole) - kTaps / 2 - first;
     const double* xr = smoothRe_.data() + offset;
     const double* xi = smoothIm_.data() + offset;

@@ -42,7 +42,9 @@ class LineCutter {
   double Smoothing() const { return smoothing_; }
 
  private:
-  double taps_[kPhases + 1][kTaps] = {};
+  // Taps per drum speed class (60, 90, 120 lpm and more) and fraction of a sample.
+  static constexpr int kSpeeds = 3;
+  double taps_[kSpeeds][kPhases + 1][kTaps] = {};
   std::vector<double> spanRe_;
   std::vector<double> spanIm_;
   std::vector<double> smoothRe_;

@@ -32,8 +32,10 @@ constexpr double kPictureFollow = 0.3;
 constexpr double kStoredPointOffset = 5.0 / 3.0;
 // Margin the cutter needs beyond a line's end before the line is cut.
 constexpr double kCutMargin = LineCutter::kTaps + LineCutter::kMaxBox + 2;
-// Lines kept back at most at the start of a transmission.
+// Lines kept back at most at the start of a transmission, and after its
+// phasing lines (enough for a bar to be believed).
 constexpr int kMostHeld = 12;
+constexpr int kBarDecisionLines = 10;
 
 }  // namespace
 
@@ -76,6 +78,7 @@ void RobustLineAssembler::NewTransmission(double offsetHz) {
   source_ = manual_ ? ClockSource::Manual : ClockSource::Nominal;
   Reanchor();
   holding_ = true;
+  heldFor_ = kMostHeld;
   phasing_.EndRun();
   phasingSeen_ = false;
   inRun_ = false;
@@ -132,8 +135,11 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
     s.Panel2 = Lamp::Aqua;
     s.Panel3 = Lamp::Aqua;
   } else if (inRun_ && static_cast<double>(levels.End()) > phasing_.LastPulseSeen() + 2.5 * period_) {
-    // The phasing lines are over: the picture follows on the same grid.
+    // The phasing lines are over: the picture follows on the same grid,
+    // its first lines kept back until it is clear whether they carry a bar.
     inRun_ = false;
+    holding_ = true;
+    heldFor_ = kBarDecisionLines;
   }
   const std::int64_t probesBefore = drift_.Pairs();
   drift_.Process(levels);
@@ -163,7 +169,7 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
   // At the start of a transmission lines wait until its grid is known, so
   // that its first lines come out on it too; never longer than the ring
   // keeps them.
-  const int mostHeld = std::min(kMostHeld, static_cast<int>(SampleRing::kSize / period_) - 4);
+  const int mostHeld = std::min(heldFor_, static_cast<int>(SampleRing::kSize / period_) - 4);
   if (holding_ && queued_ <= mostHeld) return false;
   holding_ = false;
   // The oldest line waiting, on the grid as it stands now.

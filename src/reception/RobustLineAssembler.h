@@ -115,6 +115,7 @@ class RobustLineAssembler {
   double emittedStart_ = -1e18;  // the last line handed on
   int queued_ = 0;               // lines looked at, not yet handed on
   bool holding_ = false;         // a transmission began and its grid is not known yet
+  int heldFor_ = 0;              // lines that may be kept back
   ClockSource source_ = ClockSource::Nominal;
   bool phasingSeen_ = false;
   bool inRun_ = false;

@@ -148,7 +148,10 @@ SyncBarTracker::Finding SyncBarTracker::Follow(const std::uint8_t* line, std::in
   }
 
   if (!everTracked_ && sinceReset_ > kFreshLines) return finding;
-  const bool found = FindBar(line, syncWindow, settings, 0, kLinePoints, position);
+  // Near the phasing line start only, where there is one: content elsewhere
+  // in the line may look as much like a bar.
+  const bool found = phasingGrid_ ? FindBar(line, syncWindow, settings, -kBarNearPhasing, 2 * kBarNearPhasing + 1, position)
+                                  : FindBar(line, syncWindow, settings, 0, kLinePoints, position);
   const int slot = lines_ % kHistory;
   found_[slot] = found;
   seen_[slot] = position;
