@@ -15,7 +15,7 @@ constexpr double kNominalWhite = 123.26 * 1.01502;
 // Phasing white is the top of the picture scale (2300 Hz).
 constexpr double kWhiteLevel = 253.0;
 // Loop gains of the bar tracking: phase and period per point of error.
-constexpr double kPhaseGain = 0.15;
+constexpr double kPhaseGain = 0.3;
 constexpr double kPeriodGain = 0.02;
 // The picture's own measure of the period is looked for within the phasing
 // one's uncertainty and this much more: a fading path moves pulse centres
@@ -215,11 +215,10 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
 
 void RobustLineAssembler::FollowPicture(bool newLine) {
   if (!newLine) return;
-  if (manual_ || bars_.Tracking() || inRun_ || !drift_.HasEstimate()) {
+  if (manual_ || inRun_ || !drift_.HasEstimate() || !drift_.Running()) {
     measures_ = 0;
     return;
   }
-  if (source_ != ClockSource::Phasing && source_ != ClockSource::Picture && source_ != ClockSource::Nominal) return;
   // Early on, while few lines have been compared, the measure may still hop
   // between the peaks of repeating content: it is taken once it holds still,
   // and then approached a little at a time, so the picture does not jump.
@@ -253,17 +252,19 @@ void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& s
   if (!f.Tracked) return;
   s.Panel3 = Lamp::Aqua;
   // The bar is the sender's own mark of the line start: the grid follows it
-  // (a fading path moves the whole line by its delay). Its period comes
-  // from the bars too, unless phasing lines or the operator gave one.
+  // (a fading path moves the whole line by its delay). Its period comes from
+  // the bars too, unless phasing lines began a measure of it on the picture
+  // (bars under fading come and go, and would pull it aside) or the
+  // operator gave one.
   const double error = f.PointsOff * period_ / kLinePoints;
   nextStart_ += kPhaseGain * error;
   if (!phasingSeen_ && !manual_) {
     period_ = std::clamp(period_ + kPeriodGain * error, nominal_ * (1 - 2 * kMaxPpm * 1e-6),
                          nominal_ * (1 + 2 * kMaxPpm * 1e-6));
     source_ = ClockSource::SyncBar;
+    drift_.Stop();
   }
   Reanchor();
-  drift_.Stop();
 }
 
 void RobustLineAssembler::CutLastLine(int points, std::uint8_t* out) {
