@@ -22,7 +22,7 @@ int SpeedClass(int linesPerMinute) { return linesPerMinute <= 60 ? 0 : linesPerM
 // through two fading paths by 0.3 to 0.45.
 constexpr double kWaverOfDetail = 0.03;
 constexpr double kBoxPerWaver = 24.0;
-constexpr double kMaxBoxSamples = 9.0;
+constexpr double kMaxBoxSamples = 7.0;
 // Share of the newest line in the waver followed from line to line.
 constexpr double kWaverFollow = 0.3;
 
