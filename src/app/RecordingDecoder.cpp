@@ -145,6 +145,14 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   }  // else the receiver's own naming by local date and time
   e.AutoSave.OnSaved = [&](const std::string& path, int lines) {
     DecodedPicture picture{path, lines, sweepStartSeconds >= 0 ? sweepStartSeconds : nowSeconds, nowSeconds};
+    if (options_.Robust) {
+      picture.LinesPerMinute = e.Robust.LinesPerMinute();
+      picture.Ioc = e.Robust.Ioc();
+      const double phasingEnd = e.Robust.Lines.PictureStartSample();
+      picture.PhasingEndSeconds = phasingEnd >= 0 ? phasingEnd / kSampleRateHz : -1.0;
+      const double stop = e.Robust.StopSignalSample();
+      picture.StopSignalSeconds = stop >= 0 ? stop / kSampleRateHz : -1.0;
+    }
     result.Pictures.push_back(picture);
     if (onPicture) onPicture(picture);
     // A sweep that goes on after the save starts the next picture now.
