@@ -16,7 +16,7 @@ constexpr float kHysteresis = 25.0f;  // an edge must go this far past mid-grey
 constexpr double kClickSeconds = 0.003;
 constexpr double kPulseMinSeconds = 0.004;
 constexpr double kPulseMaxSeconds = 0.130;
-constexpr double kEdgeSeconds = 0.003;       // left out of the level means
+constexpr double kEdgeSeconds = 0.005;       // left out of the level means (a quarter of a short pulse at most)
 constexpr double kBlackBeforeSeconds = 0.060;
 constexpr double kDarkLevel = -60.0;         // a phasing line's black is darker than this
 constexpr double kBrightLevel = 60.0;        // and its pulse brighter
@@ -87,7 +87,7 @@ void PhasingEstimator::Process(const SampleRing& levels, std::int64_t first) {
 }
 
 void PhasingEstimator::Found(const SampleRing& levels, double rise, double fall) {
-  const double edge = kEdgeSeconds * kRate;
+  const double edge = std::min(kEdgeSeconds * kRate, 0.25 * (fall - rise));
   const auto whiteFirst = static_cast<std::int64_t>(std::ceil(rise + edge));
   const auto whiteLast = static_cast<std::int64_t>(std::floor(fall - edge));
   const auto blackFirst = static_cast<std::int64_t>(rise - kBlackBeforeSeconds * kRate);

@@ -51,12 +51,17 @@ void PlainToneDetector::Process(const std::int16_t* samples) {
     // |X|^2 at the tone; a pure tone at one of the frequencies gives a share of 1.
     const double share = 2.0 * power[peak] / (static_cast<double>(kUsed) * energy);
     if (share < kMinShare) continue;
-    // Between the bank's frequencies: a parabola through the three magnitudes.
+    // Between the bank's frequencies, which lie one block's reciprocal apart:
+    // for a tone in a plain block the larger neighbour's share of the two
+    // magnitudes is the fraction of the way to it.
     double offset = 0.0;
-    if (peak > 0 && peak < kBins - 1) {
-      const double a = std::sqrt(power[peak - 1]), m = std::sqrt(power[peak]), c = std::sqrt(power[peak + 1]);
-      const double curve = a - 2 * m + c;
-      if (curve < 0) offset = std::clamp(0.5 * (a - c) / curve, -0.5, 0.5);
+    const double m = std::sqrt(power[peak]);
+    const double below = peak > 0 ? std::sqrt(power[peak - 1]) : 0.0;
+    const double above = peak < kBins - 1 ? std::sqrt(power[peak + 1]) : 0.0;
+    if (above >= below && above > 0.0) {
+      offset = above / (m + above);
+    } else if (below > 0.0) {
+      offset = -below / (m + below);
     }
     frequencies[tonal++] = kLowestHz + kSpacingHz * (peak + offset);
   }

@@ -17,7 +17,8 @@ namespace tarnwell {
 class PlainToneDetector {
  public:
   static constexpr double kLowestHz = 150.0;
-  static constexpr double kSpacingHz = 50.0;
+  // One block's reciprocal: 220 averaged pairs at 11025 Hz.
+  static constexpr double kSpacingHz = 11025.0 / 220.0;
   static constexpr int kBins = 15;  // 150 .. 850 Hz
   // Share of a block's power the strongest frequency must hold (a pure tone
   // between two of the bank's frequencies still shows 0.4), and the

@@ -36,6 +36,7 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
     if (Lines.LevelsMeasured()) {
       offsetHz_ = Lines.LevelOffsetHz();
       offsetKnown_ = true;
+      offsetFromLevels_ = true;
     }
     const double now = static_cast<double>(Lines.FrontEnd().RawSamples());
     const bool afterStart =
@@ -50,15 +51,18 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
     case RobustToneDetector::Signal::Start576:
     case RobustToneDetector::Signal::Start288: {
       ioc_ = signal == RobustToneDetector::Signal::Start288 ? 288 : 576;
+      // A new transmission may come after the receiver was tuned anew.
       if (Tones.ConfirmedToneHz() > 0.0) {
         offsetHz_ = Tones.ConfirmedToneHz() - (ioc_ == 288 ? 675.0 : 300.0);
         offsetKnown_ = true;
+        offsetFromLevels_ = false;
       }
       BeginTransmission(s, actions, false);
       break;
     }
     case RobustToneDetector::Signal::Stop:
-      if (Tones.ConfirmedToneHz() > 0.0) {
+      // The sender's black and white tell the tuning better than a tone.
+      if (Tones.ConfirmedToneHz() > 0.0 && !offsetFromLevels_) {
         offsetHz_ = Tones.ConfirmedToneHz() - 450.0;
         offsetKnown_ = true;
       }

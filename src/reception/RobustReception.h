@@ -52,6 +52,7 @@ class RobustReception {
   int ioc_ = 576;
   double offsetHz_ = 0.0;
   bool offsetKnown_ = false;
+  bool offsetFromLevels_ = false;  // measured on phasing lines
   std::uint32_t phasingRuns_ = 0;
   double startSample_ = -1.0;
   double stopSample_ = -1.0;
