@@ -28,15 +28,16 @@ constexpr double kWaverFollow = 0.3;
 
 // Centred running mean of `length` (odd) values, times `weight`, written to
 // or added onto `out`. The first and last length / 2 values are never used.
-void BoxSmooth(const double* in, double* out, std::int64_t count, int length, double weight, bool add) {
+template <typename T>
+void BoxSmooth(const T* in, T* out, std::int64_t count, int length, double weight, bool add) {
   const int half = length / 2;
   const double scale = weight / length;
-  double sum = 0.0;
+  T sum = in[0] - in[0];
   for (std::int64_t n = 0; n < count; ++n) {
     sum += in[n];
     if (n >= length) sum -= in[n - length];
     if (n < half) continue;
-    double& o = out[n - half];
+    T& o = out[n - half];
     o = add ? o + scale * sum : scale * sum;
   }
 }
@@ -66,45 +67,41 @@ LineCutter::LineCutter() {
   }
   // Room for the longest line (60 lpm, a clock 1000 ppm slow) and the filters.
   const auto span = static_cast<std::size_t>(RobustFrontEnd::kRateHz * 1.002) + 4 * kTaps + 2 * kMaxBox;
-  spanRe_.assign(span, 0.0);
-  spanIm_.assign(span, 0.0);
-  smoothRe_.assign(span, 0.0);
-  smoothIm_.assign(span, 0.0);
+  span_.assign(span, Pair{0.0, 0.0});
+  smooth_.assign(span, Pair{0.0, 0.0});
 }
 
 void LineCutter::Cut(const RobustFrontEnd& front, double start, double period, int points, double pointOffset,
-                     int linesPerMinute, double black, double scale, std::uint8_t* out) {
+                     int linesPerMinute, double black, double scale, std::uint8_t* out, bool newLine) {
   const int margin = kTaps + kMaxBox;
   const std::int64_t first = static_cast<std::int64_t>(std::floor(start)) - margin;
-  const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(spanRe_.size()),
+  const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(span_.size()),
                                                     static_cast<std::int64_t>(period) + 2 * margin + 2);
   const SampleRing& re = front.ProductRe();
   const SampleRing& im = front.ProductIm();
-  const SampleRing& amplitude = front.Amplitude();
-  double sum = 0.0, sumSquares = 0.0;
-  for (std::int64_t n = 0; n < count; ++n) {
-    spanRe_[static_cast<std::size_t>(n)] = re.At(first + n);
-    spanIm_[static_cast<std::size_t>(n)] = im.At(first + n);
-    const double a = amplitude.At(first + n);
-    sum += a;
-    sumSquares += a * a;
+  for (std::int64_t n = 0; n < count; ++n) span_[static_cast<std::size_t>(n)] = Pair{re.At(first + n), im.At(first + n)};
+  if (newLine) {
+    // How much the amplitude wavered, followed over the recent lines.
+    const SampleRing& amplitude = front.Amplitude();
+    double sum = 0.0, sumSquares = 0.0;
+    for (std::int64_t n = 0; n < count; ++n) {
+      const double a = amplitude.At(first + n);
+      sum += a;
+      sumSquares += a * a;
+    }
+    const double mean = sum / static_cast<double>(count);
+    const double spread = std::sqrt(std::max(0.0, sumSquares / static_cast<double>(count) - mean * mean));
+    const double waver = mean > 0.0 ? spread / mean : 0.0;
+    waver_ = waver_ < 0.0 ? waver : waver_ + kWaverFollow * (waver - waver_);
+    smoothing_ = std::clamp(1.0 + kBoxPerWaver * (waver_ - kWaverOfDetail), 1.0, kMaxBoxSamples);
   }
-  // How much the amplitude wavered, followed over the recent lines.
-  const double mean = sum / static_cast<double>(count);
-  const double spread = std::sqrt(std::max(0.0, sumSquares / static_cast<double>(count) - mean * mean));
-  const double waver = mean > 0.0 ? spread / mean : 0.0;
-  waver_ = waver_ < 0.0 ? waver : waver_ + kWaverFollow * (waver - waver_);
 
   // Box smoothing of the products: an odd length and the next, blended.
-  smoothing_ = std::clamp(1.0 + kBoxPerWaver * (waver_ - kWaverOfDetail), 1.0, kMaxBoxSamples);
   int shortBox = static_cast<int>(smoothing_);
   if (shortBox % 2 == 0) --shortBox;
   const double blend = (smoothing_ - shortBox) / 2.0;
-  const int longBox = shortBox + 2;
-  BoxSmooth(spanRe_.data(), smoothRe_.data(), count, shortBox, 1.0 - blend, false);
-  BoxSmooth(spanIm_.data(), smoothIm_.data(), count, shortBox, 1.0 - blend, false);
-  BoxSmooth(spanRe_.data(), smoothRe_.data(), count, longBox, blend, true);
-  BoxSmooth(spanIm_.data(), smoothIm_.data(), count, longBox, blend, true);
+  BoxSmooth(span_.data(), smooth_.data(), count, shortBox, 1.0 - blend, false);
+  if (blend > 0.0) BoxSmooth(span_.data(), smooth_.data(), count, shortBox + 2, blend, true);
 
   const double (*taps)[kTaps] = taps_[SpeedClass(linesPerMinute)];
   const double step = period / points;
@@ -113,16 +110,17 @@ void LineCutter::Cut(const RobustFrontEnd& front, double start, double period, i
     const double whole = std::floor(t);
     const int phase = static_cast<int>((t - whole) * kPhases + 0.5);
     const double* h = taps[phase];
-    const std::int64_t offset = static_cast<std::int64_t>(whole) - kTaps / 2 - first;
-    const double* xr = smoothRe_.data() + offset;
-    const double* xi = smoothIm_.data() + offset;
-    double sr = 0.0, si = 0.0;
-    for (int j = 0; j < kTaps; ++j) {
-      sr += h[j] * xr[j];
-      si += h[j] * xi[j];
+    const Pair* x = smooth_.data() + (static_cast<std::int64_t>(whole) - kTaps / 2 - first);
+    Pair a = {0.0, 0.0}, b = {0.0, 0.0};
+    int j = 0;
+    for (; j + 1 < kTaps; j += 2) {
+      a += h[j] * x[j];
+      b += h[j + 1] * x[j + 1];
     }
-    const double x = (RobustFrontEnd::Level(FastAtan2(si, sr)) - black) * scale;
-    out[k] = !(x >= 0.0) ? 0 : x >= 255.0 ? 255 : static_cast<std::uint8_t>(static_cast<int>(x));
+    for (; j < kTaps; ++j) a += h[j] * x[j];
+    const Pair sum = a + b;
+    const double level = (RobustFrontEnd::Level(FastAtan2(sum[1], sum[0])) - black) * scale;
+    out[k] = !(level >= 0.0) ? 0 : level >= 255.0 ? 255 : static_cast<std::uint8_t>(static_cast<int>(level));
   }
 }
 

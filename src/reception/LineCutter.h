@@ -32,9 +32,10 @@ class LineCutter {
 
   // Point k stands for the moment k + pointOffset points after the line
   // start (0.5: the middle of its share of the line). Levels are mapped as
-  // (level - black) * scale.
+  // (level - black) * scale. `newLine`: the line is cut for the first time,
+  // and how steady the signal was on it is followed.
   void Cut(const RobustFrontEnd& front, double start, double period, int points, double pointOffset,
-           int linesPerMinute, double black, double scale, std::uint8_t* out);
+           int linesPerMinute, double black, double scale, std::uint8_t* out, bool newLine = true);
 
   // How much the amplitude wavered over the recent lines (its standard
   // deviation over its mean), and the smoothing it chose, in robust samples.
@@ -45,10 +46,10 @@ class LineCutter {
   // Taps per drum speed class (60, 90, 120 lpm and more) and fraction of a sample.
   static constexpr int kSpeeds = 3;
   double taps_[kSpeeds][kPhases + 1][kTaps] = {};
-  std::vector<double> spanRe_;
-  std::vector<double> spanIm_;
-  std::vector<double> smoothRe_;
-  std::vector<double> smoothIm_;
+  // A product as two doubles side by side: one vector instruction for both.
+  typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+  std::vector<Pair> span_;
+  std::vector<Pair> smooth_;
   double waver_ = -1.0;  // < 0: not measured yet
   double smoothing_ = 1.0;
 };

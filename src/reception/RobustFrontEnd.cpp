@@ -28,8 +28,7 @@ double BesselI0(double x) {
 RobustFrontEnd::RobustFrontEnd() {
   for (int n = 0; n < 441; ++n) {
     const double phase = -2 * kPi * 1900.0 * n / kSampleRateHz;
-    mixRe_[n] = std::cos(phase);
-    mixIm_[n] = std::sin(phase);
+    mix_[n] = Pair{std::cos(phase), std::sin(phase)};
   }
   // Passes the sub-carrier (1900 Hz +- 1.4 kHz once mixed down, as wide as
   // fine detail needs; more lets in noise) and stops from about 2.3 kHz:
@@ -47,12 +46,12 @@ RobustFrontEnd::RobustFrontEnd() {
     sum += taps_[k];
   }
   for (double& t : taps_) t /= sum;
+  // Symmetric, so the same in either order; kept oldest input first.
   Reset();
 }
 
 void RobustFrontEnd::Reset() {
-  std::fill(std::begin(historyRe_), std::end(historyRe_), 0.0);
-  std::fill(std::begin(historyIm_), std::end(historyIm_), 0.0);
+  for (Pair& h : history_) h = Pair{0.0, 0.0};
   lastRe_ = lastIm_ = 0.0;
   std::fill(std::begin(box1Re_), std::end(box1Re_), 0.0);
   std::fill(std::begin(box1Im_), std::end(box1Im_), 0.0);
@@ -87,19 +86,14 @@ void RobustFrontEnd::Output(double re, double im, float* productRe, float* produ
 
 void RobustFrontEnd::Process(const std::int16_t* samples) {
   // Mixed down, behind the history the low-pass reaches back to.
-  double re[kTaps + kBufferSamples];
-  double im[kTaps + kBufferSamples];
-  std::memcpy(re, historyRe_, sizeof historyRe_);
-  std::memcpy(im, historyIm_, sizeof historyIm_);
+  Pair x[kTaps + kBufferSamples];
+  std::memcpy(x, history_, sizeof history_);
   int phase = static_cast<int>(raw_ % 441);
   for (int n = 0; n < kBufferSamples; ++n) {
-    const double x = samples[n];
-    re[kTaps + n] = x * mixRe_[phase];
-    im[kTaps + n] = x * mixIm_[phase];
+    x[kTaps + n] = static_cast<double>(samples[n]) * mix_[phase];
     phase = phase == 440 ? 0 : phase + 1;
   }
-  std::memcpy(historyRe_, re + kBufferSamples, sizeof historyRe_);
-  std::memcpy(historyIm_, im + kBufferSamples, sizeof historyIm_);
+  std::memcpy(history_, x + kBufferSamples, sizeof history_);
 
   // The outputs fall on raw samples numbered kDecimation - 1 modulo kDecimation.
   float productRe[kBufferOutputs + 1];
@@ -109,15 +103,17 @@ void RobustFrontEnd::Process(const std::int16_t* samples) {
   int count = 0;
   const int first = static_cast<int>((kDecimation - 1 - raw_ % kDecimation + kDecimation) % kDecimation);
   for (int n = first; n < kBufferSamples; n += kDecimation) {
-    // Newest input at re[kTaps + n]; tap k weighs the input k samples older.
-    const double* xr = re + kTaps + n;
-    const double* xi = im + kTaps + n;
-    double sr = 0.0, si = 0.0;
-    for (int k = 0; k < kTaps; ++k) {
-      sr += taps_[k] * xr[-k];
-      si += taps_[k] * xi[-k];
+    // The kTaps inputs up to the newest, x[kTaps + n]; two sums side by side.
+    const Pair* in = x + n + 1;
+    Pair a = {0.0, 0.0}, b = {0.0, 0.0};
+    int k = 0;
+    for (; k + 1 < kTaps; k += 2) {
+      a += taps_[k] * in[k];
+      b += taps_[k + 1] * in[k + 1];
     }
-    Output(sr, si, productRe, productIm, level, amplitude, count++);
+    for (; k < kTaps; ++k) a += taps_[k] * in[k];
+    const Pair sum = a + b;
+    Output(sum[0], sum[1], productRe, productIm, level, amplitude, count++);
   }
   raw_ += kBufferSamples;
   productRe_.Push(productRe, count);
@@ -130,8 +126,7 @@ void RobustFrontEnd::Skip(std::int64_t count) {
   if (count <= 0) return;
   const std::int64_t outputs = (raw_ + count) / kDecimation - raw_ / kDecimation;
   raw_ += count;
-  std::fill(std::begin(historyRe_), std::end(historyRe_), 0.0);
-  std::fill(std::begin(historyIm_), std::end(historyIm_), 0.0);
+  for (Pair& h : history_) h = Pair{0.0, 0.0};
   lastRe_ = lastIm_ = 0.0;
   levels_.PushZeros(outputs);
   productRe_.PushZeros(outputs);

@@ -60,12 +60,14 @@ class RobustFrontEnd {
  private:
   void Output(double re, double im, float* productRe, float* productIm, float* level, float* amplitude, int n);
 
-  double taps_[kTaps] = {};
-  double mixRe_[441];  // exp(-j 2 pi 1900 n / 22050): 441 samples are 38 whole turns
-  double mixIm_[441];
-  // Mixed-down raw samples the low-pass still reaches back to.
-  double historyRe_[kTaps] = {};
-  double historyIm_[kTaps] = {};
+  // A complex value as two doubles side by side, so that one vector
+  // instruction works on both parts.
+  typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+
+  double taps_[kTaps] = {};  // oldest input first
+  Pair mix_[441];            // exp(-j 2 pi 1900 n / 22050): 441 samples are 38 whole turns
+  // Mixed-down raw samples the low-pass still reaches back to, oldest first.
+  Pair history_[kTaps] = {};
   std::int64_t raw_ = 0;
   double lastRe_ = 0.0, lastIm_ = 0.0;  // the previous low-passed value
   // Two running box sums of the products, with the values they must drop.

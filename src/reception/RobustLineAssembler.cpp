@@ -175,7 +175,7 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
   // The oldest line waiting, on the grid as it stands now.
   const double start = nextStart_ - static_cast<double>(queued_) * period_;
   if (!(analysed && queued_ == 1 && std::fabs(start - lastStart_) < 0.01)) {
-    cutter_.Cut(front_, start, period_, kLinePoints, kStoredPointOffset, lpm_, black_, scale_, line);
+    cutter_.Cut(front_, start, period_, kLinePoints, kStoredPointOffset, lpm_, black_, scale_, line, false);
   }
   --queued_;
   emittedStart_ = start;
@@ -268,7 +268,7 @@ void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& s
 }
 
 void RobustLineAssembler::CutLastLine(int points, std::uint8_t* out) {
-  cutter_.Cut(front_, emittedStart_, period_, points, 0.5, lpm_, black_, scale_, out);
+  cutter_.Cut(front_, emittedStart_, period_, points, 0.5, lpm_, black_, scale_, out, false);
 }
 
 }  // namespace tarnwell
