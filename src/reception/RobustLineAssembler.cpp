@@ -24,7 +24,7 @@ constexpr double kPictureLeewayPpm = 60.0;
 constexpr double kMaxPpm = 1000.0;
 // The picture's measure is taken when it has held within this over the
 // recent lines, a share of the way at each line.
-constexpr double kSteadyPpm = 8.0;
+constexpr double kSteadyPpm = 20.0;
 constexpr double kPictureFollow = 0.3;
 // The line store keeps every 8/3rd point, each from the beginning of its
 // share of the line: points stand for a moment 5/3 point later, so that

@@ -127,7 +127,7 @@ class RobustLineAssembler {
   double pictureStart_ = -1.0;
   // The picture's own measures of the period over the recent lines: one is
   // taken only once they agree.
-  static constexpr int kSteadyLines = 12;
+  static constexpr int kSteadyLines = 8;
   double recentMeasures_[kSteadyLines] = {};
   int measures_ = 0;
   // Level mapping: level = (v - black) * scale.
