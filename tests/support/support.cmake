@@ -24,3 +24,7 @@ target_link_libraries(tarnwell-make-fax-wav PRIVATE tarnwell_test_support)
 add_executable(tarnwell-quality tests/support/QualityMain.cpp tests/support/QualityCases.cpp)
 target_link_libraries(tarnwell-quality PRIVATE tarnwell_test_support)
 target_compile_definitions(tarnwell-quality PRIVATE TARNWELL_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+
+# Passes a recording through the HF channel simulator (trying the receiver by hand).
+add_executable(tarnwell-hf-channel tests/support/HfChannelMain.cpp)
+target_link_libraries(tarnwell-hf-channel PRIVATE tarnwell_test_support)
