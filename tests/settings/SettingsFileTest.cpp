@@ -118,12 +118,12 @@ const LoadCase kLoadCases[] = {
     {"CycleGetTwo", "[Set]\nCycleGet=2\n", nullptr},
     {"CycleGetNegative", "[Set]\nCycleGet=-1\n", nullptr},
     {"CycleGetNotANumber", "[Set]\nCycleGet=no\n", nullptr},
-    {"OlderFileWithoutRobustKeyLoadsOff", "[Set]\nrpm=1\nsyn=3\nCycleGet=1\n[Wave]\nWaveDev=0\n",
+    {"OlderFileWithoutRobustKeyLoadsOn", "[Set]\nrpm=1\nsyn=3\nCycleGet=1\n[Wave]\nWaveDev=0\n",
      [](StoredSettings& s) { s.RpmIndex = 1; }},
-    {"RobustOn", "[Set]\nRobustRx=1\n", [](StoredSettings& s) { s.RobustReception = true; }},
-    {"RobustTwoStaysOff", "[Set]\nRobustRx=2\n", nullptr},
-    {"RobustNotANumberStaysOff", "[Set]\nRobustRx=yes\n", nullptr},
-    {"RobustInWrongSection", "[Det]\nRobustRx=1\n", nullptr},
+    {"RobustOff", "[Set]\nRobustRx=0\n", [](StoredSettings& s) { s.RobustReception = false; }},
+    {"RobustTwoIsOn", "[Set]\nRobustRx=2\n", nullptr},
+    {"RobustNotANumberStaysOn", "[Set]\nRobustRx=no\n", nullptr},
+    {"RobustOffInWrongSection", "[Det]\nRobustRx=0\n", nullptr},
     {"SyncWidthNotMultipleOfTen", "[Sync]\nSyncWidth=25\n", [](StoredSettings& s) { s.SyncCaptureRange = 25; }},
     // Held inside the ranges the detail settings offer; a value inside them
     // that the dialog cannot produce (20, 25) stays as it is.
@@ -248,7 +248,7 @@ TEST(SettingsSave, DefaultsGiveTheCanonicalFile) {
             "rpm=0\n"
             "syn=3\n"
             "CycleGet=1\n"
-            "RobustRx=0\n"
+            "RobustRx=1\n"
             "\n"
             "[Wave]\n"
             "WaveDev=0\n"
@@ -279,7 +279,7 @@ TEST(SettingsSave, EveryValueSurvivesARoundTrip) {
   v.FormX = -1920;
   v.FormY = 2147483647;
   v.RestartSweepAtEnd = false;
-  v.RobustReception = true;
+  v.RobustReception = false;
   v.SourceName = "alsa_output.usb-Radio_CODEC-00.analog-stereo.monitor";
   v.UdpInput = true;
   v.UdpAddress = "[::1]:7400";
