@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding speed: a generated ten-minute transmission decoded in-process by
 // the command-line decoder's own code, data file written included, signal
-// generation excluded. Target: under 1.5 s per ten minutes.
+// generation excluded, with the standard chain and the robust reception.
+// Targets: under 1.5 s per ten minutes; the robust reception at least 700
+// times real time on one core (x_realtime_cpu, from processor time).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,15 +41,21 @@ void BM_DecodeTenMinutes(benchmark::State& state) {
   tarnwell::DecodeOptions options;
   options.OutputFolder = folder.string();
   options.Manual = state.range(0) != 0;
+  options.Robust = state.range(1) != 0;
   const tarnwell::RecordingDecoder decoder(options);
 
+  // Processor time of the decoding alone: the figure for one core on a
+  // machine that others share.
+  double cpuSeconds = 0.0;
   for (auto _ : state) {
+    const std::clock_t before = std::clock();
     const tarnwell::DecodeResult result =
         decoder.DecodeSamples(signal.Samples.data(), signal.Samples.size(), "bench", nullptr);
     if (result.Pictures.size() != 1 || result.SaveFailures != 0) {
       state.SkipWithError("the transmission did not decode into one picture");
       break;
     }
+    cpuSeconds += static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
     state.PauseTiming();
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -56,10 +65,22 @@ void BM_DecodeTenMinutes(benchmark::State& state) {
   state.counters["x_realtime"] = benchmark::Counter(
       static_cast<double>(signal.Samples.size()) / tarnwell::test::kFaxSampleRateHz * state.iterations(),
       benchmark::Counter::kIsRate);
+  if (cpuSeconds > 0.0) {
+    state.counters["x_realtime_cpu"] =
+        static_cast<double>(signal.Samples.size()) / tarnwell::test::kFaxSampleRateHz * state.iterations() / cpuSeconds;
+  }
   fs::remove_all(folder);
 }
 
-// 0: automatic (start and stop signals), 1: manual sweep.
-BENCHMARK(BM_DecodeTenMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// First argument 0: automatic (start and stop signals), 1: manual sweep;
+// second 0: the standard chain, 1: the robust reception.
+BENCHMARK(BM_DecodeTenMinutes)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

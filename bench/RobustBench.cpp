@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The robust reception mode's pass per 0.1 s buffer beside the standard one,
 // on the same fax-like recording (phasing, then picture lines with a sync bar
-// and a small clock offset): demodulator, control tones, line assembly.
+// and a small clock offset): the standard demodulator, control tones and
+// line assembly; the robust mode's own demodulation, signals and lines (as
+// the receiver runs it, without the standard demodulator).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -45,13 +47,13 @@ void BM_Pass(benchmark::State& state) {
   int lines = 0;
   for (auto _ : state) {
     const std::int16_t* samples = signal.data() + buffer * kBufferSamples;
-    for (int n = 0; n < kBufferSamples; ++n) s->Work[n] = samples[n];
     buffer = buffer + 1 == buffers ? 0 : buffer + 1;
-    Demodulator::Process(*s);
     if constexpr (kRobust) {
       lines += robust->Process(*s, settings, samples, actions);
       benchmark::DoNotOptimize(robust->Line);
     } else {
+      for (int n = 0; n < kBufferSamples; ++n) s->Work[n] = samples[n];
+      Demodulator::Process(*s);
       ToneDetector::Process(*s, settings.ToneDetectTime, actions);
       lines += LineAssembler::Process(*s, settings);
       benchmark::DoNotOptimize(s->LineBuffer);

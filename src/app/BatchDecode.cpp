@@ -112,9 +112,15 @@ BatchSummary DecodeBatch(const DecodeOptions& options, std::FILE* out, std::FILE
       }
       begun[i] = 1;
       auto onPicture = [&lines, i](const DecodedPicture& p) {
-        char text[64];
-        std::snprintf(text, sizeof text, ": %d lines, %.1f s to %.1f s\n", p.Lines, p.StartSeconds, p.StopSeconds);
-        lines.Write(i, false, p.Path + text);
+        char text[128];
+        std::snprintf(text, sizeof text, ": %d lines, %.1f s to %.1f s", p.Lines, p.StartSeconds, p.StopSeconds);
+        std::string line = p.Path + text;
+        // What the robust reception recognised the transmission as.
+        if (p.LinesPerMinute > 0) {
+          std::snprintf(text, sizeof text, " (%d lpm, IOC %d)", p.LinesPerMinute, p.Ioc);
+          line += text;
+        }
+        lines.Write(i, false, line + "\n");
       };
       auto onMessage = [&lines, i](const std::string& text) { lines.Write(i, true, text); };
       results[i] = inputs[i] == "-" ? decoder.DecodeStream(STDIN_FILENO, onPicture, onMessage)
@@ -131,7 +137,7 @@ BatchSummary DecodeBatch(const DecodeOptions& options, std::FILE* out, std::FILE
         if (r.SignalsWithoutPicture) {
           lines.Write(i, false, inputs[i] +
                                     ": phasing lines or a start signal were heard but no picture started; "
-                                    "try --robust (or --manual)\n");
+                                    "try without --standard (or --manual)\n");
         }
       }
       lines.Finish(i);

@@ -76,8 +76,8 @@ bool IsRunOption(const std::string& name) {
 bool ParseRobustOption(const std::vector<std::string>& args, std::size_t& i, DecodeOptions& options,
                        std::string& error) {
   const std::string& arg = args[i];
-  if (arg == "--robust") {
-    options.Robust = true;
+  if (arg == "--robust" || arg == "--standard") {
+    options.Robust = arg == "--robust";
     return true;
   }
   std::string value;
@@ -247,7 +247,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
   }
   if (options.Help || options.Version) return true;
   if (options.HavePpm && !options.Robust) {
-    error = "--ppm needs --robust.";
+    error = "--ppm applies to the robust reception only, not to --standard.";
     return false;
   }
   if (!pictureOption.empty() && options.Format == AutoSaveKind::DataFile) {
@@ -295,10 +295,15 @@ std::string DecodeUsage() {
          "SDR++: raw 16-bit little-endian mono, port 7355), decoded live the same way;\n"
          "the run ends after --udp-timeout seconds without a datagram, or on a signal.\n"
          "\n"
-         "By default the start and stop signals start and stop each picture.\n"
+         "By default the start and stop signals start and stop each picture, heard as\n"
+         "black/white swings or plain tones (300, 450 and 675 Hz, the receiver up to\n"
+         "100 Hz off), and the robust reception measures drum speed (60, 90, 120 or\n"
+         "240 lpm), line start and clock from the phasing lines, the sync bars and the\n"
+         "picture itself.\n"
          "  --manual              sweep from the start of the recording; a picture ends\n"
          "                        at the right edge of the sweep or the end of the input\n"
-         "  --lpm 120|60          drum speed (default 120)\n"
+         "  --lpm 120|60          drum speed (default 120; the robust reception takes it\n"
+         "                        from the phasing lines where there are any)\n"
          "  --sync-ms N           sync bar length: 8 10 15 20 25 30 35 40 45 50 (default 20)\n"
          "  --sync-level N        black/white threshold of the sync search, 10..240 (default 20)\n"
          "  --sync-detect MODE    strict, normal or loose (or 10, 30, 50; default normal)\n"
@@ -308,13 +313,12 @@ std::string DecodeUsage() {
          "  --tone-time N         start/stop signal detection time in 0.1 s, 0..50 (default 20)\n"
          "  --no-restart          stop at the right edge of the sweep instead of going on\n"
          "                        into a new picture\n"
-         "  --robust              robust reception: line start and true line period\n"
-         "                        measured from phasing lines (or sync bars), straight\n"
-         "                        pictures without sync bars, start/stop signals heard\n"
-         "                        also as plain 300/450 Hz tones; prints the clock offset\n"
-         "  --ppm X               with --robust: the transmitter's clock offset in ppm\n"
-         "                        (+ for lines too short), for transmissions without\n"
-         "                        phasing lines; -1000..1000\n"
+         "  --standard            the standard reception chain instead of the robust one:\n"
+         "                        the line start from the sync bar, swings only\n"
+         "  --robust              the robust reception (the default); prints the clock\n"
+         "                        offset it measured\n"
+         "  --ppm X               the transmitter's clock offset in ppm (+ for lines too\n"
+         "                        short), used instead of any measured one; -1000..1000\n"
          "  --format F            orv (received data, default), png, jpg or bmp (pictures)\n"
          "  --size 1|2|3          picture size: 1 = 760x500, 2 = 1140x750, 3 = 2280x1500\n"
          "                        for a whole chart, fewer columns for fewer lines (default 1)\n"

@@ -23,7 +23,7 @@ struct DecodeOptions {
   int CaptureRange = 20;         // SyncCaptureRange, 10..200 line points
   int ToneTime = 20;             // ToneDetectTime, 0..50 buffers
   bool RestartSweep = true;      // go on into a new picture at the end of the sweep
-  bool Robust = false;           // robust reception mode (measured line start and period)
+  bool Robust = true;            // robust reception mode; --standard: the standard chain
   bool HavePpm = false;          // --ppm given
   double Ppm = 0.0;              // the transmitter's clock offset, -1000..1000 ppm
   AutoSaveKind Format = AutoSaveKind::DataFile;  // --format orv|bmp|jpg|png

@@ -300,6 +300,9 @@ void ReceiverController::ReportLostAudio() {
   if (reportedLost_ == 0)
     std::fprintf(stderr, "tarnwell: capture audio lost: %.1f s could not be taken in time\n",
                  static_cast<double>(lost) / kSampleRateHz);
+  // The gap came after the buffers the rotation held, all processed by now:
+  // the robust grid steps over it there.
+  engine_->AudioLost(static_cast<std::int64_t>(lost - reportedLost_));
   reportedLost_ = lost;
   if (OnAudioLost) OnAudioLost(lost);
 }

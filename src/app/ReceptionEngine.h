@@ -41,6 +41,10 @@ class ReceptionEngine : private ToneActions {
   // nothing.
   void ProcessSamples(const std::int16_t* samples);
 
+  // The capture lost `samples` of audio before the next buffer (counted by
+  // the capture cycle).
+  void AudioLost(std::int64_t samples);
+
   // Saves the finished picture by the auto-save options and clears for the
   // next one (what the stop signal and the end of the sweep run).
   void SavePicture();

@@ -2,6 +2,9 @@
 #include "app/RecordingDecoder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -210,6 +213,14 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
     } else {
       // A sweep that goes on after the save starts the next picture now.
       sweepStartSeconds = nowSeconds;
+      if (options_.Robust) {
+        picture.LinesPerMinute = e.Robust.LinesPerMinute();
+        picture.Ioc = e.Robust.Ioc();
+        const double phasingEnd = e.Robust.Lines.PictureStartSample();
+        picture.PhasingEndSeconds = phasingEnd >= 0 ? phasingEnd / kSampleRateHz : -1.0;
+        const double stop = e.Robust.StopSignalSample();
+        picture.StopSignalSeconds = stop >= 0 ? stop / kSampleRateHz : -1.0;
+      }
     }
     result.Pictures.push_back(picture);
     if (onPicture) onPicture(picture);
@@ -266,7 +277,7 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
 
     if (!options_.Robust) {
       plainTones.Process(buffer);
-      plainStartRun = plainTones.StartHeard() ? plainStartRun + 1 : 0;
+      plainStartRun = plainTones.Heard() && std::fabs(plainTones.FrequencyHz() - 300.0) < 30.0 ? plainStartRun + 1 : 0;
       if (plainStartRun > options_.ToneTime + 1 || e.State.StartToneCount > options_.ToneTime) startHeard = true;
       if (e.State.BuffersInLine == 0 && e.State.PhasingLine) ++phasingLines;
     }

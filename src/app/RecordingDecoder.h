@@ -20,6 +20,13 @@ struct DecodedPicture {
   int Lines = 0;
   double StartSeconds = 0.0;  // the sweep began at the end of this buffer
   double StopSeconds = 0.0;   // the picture was saved at the end of this buffer
+  // Robust mode: what the transmission was recognised as (0 in the standard
+  // chain), where its phasing lines ended (-1: none seen) and where its stop
+  // signal was confirmed (-1: none), seconds from the start of the recording.
+  int LinesPerMinute = 0;
+  int Ioc = 0;
+  double PhasingEndSeconds = -1.0;
+  double StopSignalSeconds = -1.0;
 };
 
 struct DecodeResult {
@@ -31,7 +38,7 @@ struct DecodeResult {
   std::vector<DecodedPicture> Pictures;
   // Robust mode: the clock offset measured (or given), "" when none.
   std::string ClockText;
-  // Standard mode: phasing lines or a start signal were heard, yet no
+  // Standard chain: phasing lines or a start signal were heard, yet no
   // picture started (a transmission the robust mode may receive).
   bool SignalsWithoutPicture = false;
 };

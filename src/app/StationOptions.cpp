@@ -48,8 +48,8 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
       o.Turned = true;
       continue;
     }
-    if (arg == "--robust") {
-      o.Robust = true;
+    if (arg == "--robust" || arg == "--standard") {
+      o.Robust = arg == "--robust";
       continue;
     }
     std::string name = arg, value;
@@ -235,7 +235,9 @@ std::string StationUsage() {
          "  --size 1|2|3          picture size: 1 = 760x500, 2 = 1140x750, 3 = 2280x1500\n"
          "  --turn                pictures upright, the first line at the top\n"
          "  --lpm 120|60          drum speed (default 120)\n"
-         "  --robust              robust reception (line period measured, plain tones)\n"
+         "  --standard            the standard reception chain instead of the robust one\n"
+         "  --robust              the robust reception (the default): line period\n"
+         "                        measured, start and stop tones found under fading\n"
          "  -h, --help            this text\n"
          "  --version             the version and licence\n"
          "\n"

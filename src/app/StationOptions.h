@@ -34,7 +34,7 @@ struct StationOptions {
   bool DataFile = false;            // --orv: the received-data file beside each picture
   int PictureSize = 1;              // --size 1|2|3
   bool Turned = false;              // --turn
-  bool Robust = false;              // --robust
+  bool Robust = true;               // --standard: the standard chain
   int LinesPerMinute = 120;         // --lpm
 };
 

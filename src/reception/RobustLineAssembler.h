@@ -1,107 +1,146 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Line assembly of the robust reception mode. Keeps the demodulated levels
-// of the last seconds and cuts lines from them on a grid of line starts that
-// it measures instead of assuming: from phasing lines (start and true period,
-// to a fraction of a sample), then from the sync bar when the lines carry
-// one at a steady place, else holding the phasing grid through the picture.
-// Each line is resampled at the measured period into 4000 points, so a
-// transmitter or sound card whose clock is off comes out straight, and its
-// levels are mapped so that the phasing lines' black and white stay black
-// and white (a mistuned receiver). Main thread, once per buffer, after the
-// demodulator; allocates nothing after construction. Units: samples at
-// 22050 Hz, line points (4000 per line), levels 0..255.
+// Line assembly of the robust reception mode. Keeps the robust front end's
+// streams of the last seconds and cuts lines from them on a grid of line
+// starts that it measures instead of assuming: from phasing lines (drum
+// speed, start and true period, to a fraction of a sample), refined during
+// the picture from the picture itself, or from the sync bar when the lines
+// carry one at a steady place. Each line is resampled at the measured period
+// into 4000 points, so a transmitter or sound card whose clock is off comes
+// out straight at any drum speed, and its levels are mapped so that the
+// sender's black and white stay black and white (a mistuned receiver).
+// Each transmission starts afresh: the previous sender's grid, levels and
+// bar are dropped. Main thread, once per buffer; allocates nothing after
+// construction. Units: robust samples (7350 Hz, see RobustFrontEnd) in the
+// products' numbering unless a name says otherwise, line points (4000 per
+// line), levels 0..255.
 
 #include <cstdint>
-#include <vector>
 
+#include "reception/DriftTracker.h"
+#include "reception/LineCutter.h"
 #include "reception/PhasingEstimator.h"
 #include "reception/ReceiverState.h"
-#include "reception/SampleRing.h"
+#include "reception/RobustFrontEnd.h"
+#include "reception/SyncBarTracker.h"
 
 namespace tarnwell {
 
 class RobustLineAssembler {
  public:
   // Where the line period in use came from.
-  enum class ClockSource : std::uint8_t { Nominal, Manual, Phasing, SyncBar };
+  enum class ClockSource : std::uint8_t { Nominal, Manual, Phasing, Picture, SyncBar };
 
-  // Cut-off of the picture's own low-pass at 120 rpm (half at 60): the
-  // standard 595 Hz one blurs fine bars; the line start is still measured on
-  // the standard levels.
-  static constexpr double kPictureCutoffHz = 1800.0;
-  static constexpr int kPictureTaps = 15;
-  static constexpr int kPicturePhases = 16;  // fractions of a sample the line points fall on
+  RobustLineAssembler() { Reset(120); }
 
-  RobustLineAssembler();
-
-  // Starts afresh at the drum speed of `rpmDivider` (1: 120 rpm, 2: 60 rpm).
-  void Reset(std::int32_t rpmDivider);
-
-  // A clock offset given by hand, used until phasing lines measure one.
+  // Starts afresh at the drum speed the settings give (60 or 120 lpm).
+  void Reset(int linesPerMinute);
+  // A clock offset given by hand: used instead of any measured one.
   void SetManualClockPpm(double ppm);
+  // A transmission begins (its start signal): grid, levels and bar of the
+  // one before are dropped. `offsetHz`: the receiver's tuning error as far
+  // as it is known (0 if not).
+  void NewTransmission(double offsetHz);
+  // Audio lost by the capture: `count` raw samples (22050 Hz) that never came.
+  void SkipSamples(std::int64_t count);
+  // The operator shows where lines should begin: point 0..3999 of the lines
+  // as they are cut now.
+  void MoveLineStart(int point);
 
-  // One step over s.DemodBuffer (2205 levels, before any compaction) and the
-  // phases the demodulator left in s.Work. Returns
-  // true when a line was completed into `line` (4000 levels). Sets Panel2
-  // (aqua on phasing, lime on a tracked bar) and Panel3 (aqua once the line
-  // start is measured, yellow before).
-  bool Process(ReceiverState& s, const ReceptionSettings& settings, std::uint8_t* line);
+  // One capture buffer of raw samples. Returns true when `line` holds a
+  // finished line (4000 levels). Sets Panel2 (aqua on phasing, lime on a
+  // tracked bar) and Panel3 (aqua once the line start is measured, yellow
+  // before).
+  bool Process(ReceiverState& s, const ReceptionSettings& settings, const std::int16_t* samples, std::uint8_t* line);
 
-  // The transmitter's line rate against the nominal one, in parts per
-  // million: positive when its lines are shorter than they should be.
+  // The transmitter's line rate against the nominal one of its drum speed,
+  // in parts per million: positive when its lines are shorter than they
+  // should be.
   double ClockOffsetPpm() const { return (nominal_ / period_ - 1.0) * 1e6; }
   ClockSource Source() const { return source_; }
-  // Phasing lines have been seen since the last reset (at least one run).
-  bool PhasingSeen() const { return phasingRuns_ > 0; }
-  bool TrackingSyncBar() const { return barMode_; }
-  double PeriodSamples() const { return period_; }
+  int LinesPerMinute() const { return lpm_; }
+  // Phasing lines of this transmission have been seen.
+  bool PhasingSeen() const { return phasingSeen_; }
+  // Phasing lines are coming in now.
+  bool InPhasingRun() const { return inRun_; }
+  bool TrackingSyncBar() const { return bars_.Tracking(); }
+  // The line period in raw samples (22050 Hz).
+  double PeriodSamples() const { return period_ * RobustFrontEnd::kDecimation; }
+  // Increments when phasing lines begin a new run (a transmission's phasing).
+  std::uint32_t PhasingRuns() const { return phasingRuns_; }
+  // Raw sample number (22050 Hz) where the phasing lines ended and the
+  // picture begins; < 0 when no phasing was seen in this transmission.
+  double PictureStartSample() const { return pictureStart_; }
+  // Raw sample number where the last finished line began.
+  double LastLineStartSample() const { return RawSample(emittedStart_); }
+  // The receiver's tuning error that the sender's black and white show, Hz;
+  // valid when LevelsMeasured().
+  double LevelOffsetHz() const { return levelOffsetHz_; }
+  bool LevelsMeasured() const { return levelsMeasured_; }
+  const RobustFrontEnd& FrontEnd() const { return front_; }
+  const LineCutter& Cutter() const { return cutter_; }
+  const DriftTracker& Drift() const { return drift_; }
+  const PhasingEstimator& Phasing() const { return phasing_; }
+
+  // Cuts the last finished line again at `points` levels, each the middle
+  // of its share of the line (a picture at its own width).
+  void CutLastLine(int points, std::uint8_t* out);
+
+  static double RawSample(double robustSample) {
+    return robustSample * RobustFrontEnd::kDecimation + RobustFrontEnd::kProductOffset;
+  }
 
  private:
-  // Unfiltered levels from the phases the demodulator left, into picture_.
-  void PushPictureLevels(const ReceiverState& s);
-  // The picture's low-passed level at sample time t, filtering and
-  // interpolating in one step, from span_ which holds picture_ from spanFirst_.
-  double PictureLevel(double t, std::int64_t spanFirst) const;
-  void FollowPhasing();
-  void CutLine(std::uint8_t* line);
-  void FollowSyncBar(ReceiverState& s, const ReceptionSettings& settings, const std::uint8_t* line);
-  // Sync bar search in the finished line: true with its start point when
-  // found among the candidates first .. first + count - 1 (modulo 4000).
-  bool DarkBefore(int position) const;
-  bool FindBar(const ReceiverState& s, const ReceptionSettings& settings, const std::uint8_t* line, int first,
-               int count, int& position);
+  void FollowPhasing(bool newRun);
+  void FollowPicture(bool newLine);
+  void FollowBar(ReceiverState& s, const ReceptionSettings& settings, const std::uint8_t* line);
+  void SetLevels(double black, double white);
+  void NominalLevels(double offsetHz);
+  // The grid from its anchor: nextStart_ = anchor_ + nextIndex_ * period_.
+  void Reanchor() {
+    anchor_ = nextStart_;
+    nextIndex_ = 0;
+  }
 
-  std::int32_t divider_ = 1;
-  double nominal_ = 11025.0;
-  double manualPeriod_ = 0.0;  // 0: none given
-  double period_ = 11025.0;
-  double nextStart_ = 0.0;     // sample number where the next line begins
-  double lastStart_ = -1e18;   // where the last emitted line began
+  int settingsLpm_ = 120;
+  int lpm_ = 120;
+  double nominal_ = 3675.0;
+  double manualPpm_ = 0.0;
+  bool manual_ = false;
+  double period_ = 3675.0;
+  double anchor_ = 0.0;
+  std::int64_t nextIndex_ = 0;
+  double nextStart_ = 0.0;
+  double lastStart_ = -1e18;     // the last line looked at (bars)
+  double emittedStart_ = -1e18;  // the last line handed on
+  int queued_ = 0;               // lines looked at, not yet handed on
+  bool holding_ = false;         // a transmission began and its grid is not known yet
+  int heldFor_ = 0;              // lines that may be kept back
   ClockSource source_ = ClockSource::Nominal;
-  SampleRing ring_;     // standard levels: line start, phasing, bars
-  SampleRing picture_;  // unfiltered levels the lines are cut from
-  // Low-pass taps per drum speed (120, 60 rpm) and fraction of a sample.
-  double pictureTaps_[2][kPicturePhases + 1][kPictureTaps] = {};
-  double lastPhase_ = 0.0;
-  std::vector<double> span_;  // one line of picture_ and the filter's reach, linear
-  PhasingEstimator phasing_;
-  std::uint32_t phasingVersion_ = 0;
-  int phasingRuns_ = 0;
+  bool phasingSeen_ = false;
   bool inRun_ = false;
+  std::uint32_t phasingVersion_ = 0;
+  std::uint32_t phasingRun_ = 0;
+  std::uint32_t phasingRuns_ = 0;
+  double phasingPeriod_ = 3675.0;
+  double phasingPeriodError_ = 0.0;
+  double pictureStart_ = -1.0;
+  // The picture's own measures of the period over the recent lines: one is
+  // taken only once they agree.
+  static constexpr int kSteadyLines = 8;
+  double recentMeasures_[kSteadyLines] = {};
+  int measures_ = 0;
   // Level mapping: level = (v - black) * scale.
-  double black_ = -128.0;
+  double black_ = -130.0;
   double scale_ = 1.0;
-  // Sync bar: where it was found on the recent lines, and tracking.
-  static constexpr int kBarHistory = 8;
-  int barSeen_[kBarHistory] = {};
-  bool barFound_[kBarHistory] = {};
-  int barLine_[kBarHistory] = {};
-  int barLines_ = 0;
-  bool barMode_ = false;
-  bool barAligned_ = false;  // the line start was moved to a bar in this phasing run
-  int barMisses_ = 0;
-  std::uint8_t pattern_[kLinePoints] = {};
+  double levelOffsetHz_ = 0.0;
+  bool levelsMeasured_ = false;
+
+  RobustFrontEnd front_;
+  LineCutter cutter_;
+  PhasingEstimator phasing_;
+  DriftTracker drift_;
+  SyncBarTracker bars_;
 };
 
 }  // namespace tarnwell

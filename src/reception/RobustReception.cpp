@@ -5,12 +5,83 @@
 
 namespace tarnwell {
 
+namespace {
+
+// A picture with at least this many lines that meets the next transmission
+// (its stop was never heard) is finished and a new one begun.
+constexpr int kRestartLines = 60;
+// Phasing lines this soon after a start signal belong to its transmission.
+constexpr double kPhasingAfterStartSeconds = 60.0;
+
+}  // namespace
+
+void RobustReception::BeginTransmission(ReceiverState& s, ToneActions& actions, bool fromPhasing) {
+  // A start heard late, while its phasing lines already run, keeps their grid.
+  if (!fromPhasing && !Lines.InPhasingRun()) Lines.NewTransmission(offsetKnown_ ? offsetHz_ : 0.0);
+  startSample_ = static_cast<double>(Lines.FrontEnd().RawSamples());
+  stopSample_ = -1.0;
+  if (!s.AutoControlArmed) return;
+  if (s.Sweeping && s.LineCount >= kRestartLines) actions.StopAction();
+  if (!s.Sweeping) actions.StartAction();
+}
+
+bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& settings, const std::int16_t* samples,
+                              ToneActions& actions) {
+  const bool lineDone = Lines.Process(s, settings, samples, Line);
+
+  // Phasing lines tell how the receiver is tuned; after a pause they begin a
+  // transmission of their own (one whose start signal was not heard).
+  if (Lines.PhasingRuns() != phasingRuns_) {
+    phasingRuns_ = Lines.PhasingRuns();
+    if (Lines.LevelsMeasured()) {
+      offsetHz_ = Lines.LevelOffsetHz();
+      offsetKnown_ = true;
+      offsetFromLevels_ = true;
+    }
+    const double now = static_cast<double>(Lines.FrontEnd().RawSamples());
+    const bool afterStart =
+        startSample_ >= 0 && stopSample_ < 0 && now - startSample_ < kPhasingAfterStartSeconds * kSampleRateHz;
+    if (!afterStart) BeginTransmission(s, actions, true);
+  }
+
+  Tones.SetOffset(offsetHz_, offsetKnown_);
+  const RobustToneDetector::Signal signal =
+      Tones.Process(s, samples, Lines.FrontEnd().Levels(), RobustFrontEnd::kBufferOutputs, settings.ToneDetectTime);
+  switch (signal) {
+    case RobustToneDetector::Signal::Start576:
+    case RobustToneDetector::Signal::Start288: {
+      ioc_ = signal == RobustToneDetector::Signal::Start288 ? 288 : 576;
+      // A new transmission may come after the receiver was tuned anew.
+      if (Tones.ConfirmedToneHz() > 0.0) {
+        offsetHz_ = Tones.ConfirmedToneHz() - (ioc_ == 288 ? 675.0 : 300.0);
+        offsetKnown_ = true;
+        offsetFromLevels_ = false;
+      }
+      BeginTransmission(s, actions, false);
+      break;
+    }
+    case RobustToneDetector::Signal::Stop:
+      // The sender's black and white tell the tuning better than a tone.
+      if (Tones.ConfirmedToneHz() > 0.0 && !offsetFromLevels_) {
+        offsetHz_ = Tones.ConfirmedToneHz() - 450.0;
+        offsetKnown_ = true;
+      }
+      stopSample_ = static_cast<double>(Lines.FrontEnd().RawSamples());
+      if (s.Sweeping && s.AutoControlArmed && s.SweepColumn != 0) actions.StopAction();
+      break;
+    case RobustToneDetector::Signal::None:
+      break;
+  }
+  return lineDone;
+}
+
 std::string RobustReception::ClockText() const {
   const char* source = nullptr;
   switch (Lines.Source()) {
     case RobustLineAssembler::ClockSource::Nominal: return {};
     case RobustLineAssembler::ClockSource::Manual: source = "given"; break;
     case RobustLineAssembler::ClockSource::Phasing: source = "phasing"; break;
+    case RobustLineAssembler::ClockSource::Picture: source = "picture"; break;
     case RobustLineAssembler::ClockSource::SyncBar: source = "sync bar"; break;
   }
   char text[64];

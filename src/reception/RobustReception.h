@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The robust reception mode in one piece: the tone detector that hears start
-// and stop in both forms and the line assembler that measures line start and
-// period. The receiver runs it instead of the standard detector and
-// assembler when the mode is on, after the demodulator. Main thread;
-// allocates nothing after construction.
+// The robust reception mode in one piece: its front end and line assembler
+// and the detector that hears start and stop in both forms, and what ties
+// them together. A start signal, or phasing lines after a pause, begins a
+// transmission afresh (and a picture, while automatic control is armed);
+// the stop signal ends it. The receiver runs it instead of the standard
+// chain when the mode is on. Main thread; allocates nothing after
+// construction.
 
 #include <cstdint>
 #include <string>
@@ -18,20 +20,42 @@ namespace tarnwell {
 
 class RobustReception {
  public:
-  // One pass after the demodulator: `samples` is the raw buffer (2205),
-  // s.DemodBuffer its levels. Returns true when Line holds a finished line.
+  // One pass over a capture buffer of raw samples. Returns true when Line
+  // holds a finished line.
   bool Process(ReceiverState& s, const ReceptionSettings& settings, const std::int16_t* samples,
-               ToneActions& actions) {
-    Tones.Process(s, samples, settings.ToneDetectTime, actions);
-    return Lines.Process(s, settings, Line);
-  }
+               ToneActions& actions);
+
+  // Audio lost by the capture, in raw samples: the grid skips it.
+  void SkipSamples(std::int64_t count) { Lines.SkipSamples(count); }
 
   // The clock offset for the user: "+91.2 ppm (phasing)", or "" while none is measured or given.
   std::string ClockText() const;
+  // What the transmission under way was recognised as: its index of
+  // cooperation (576, or 288 after a 675 Hz start) and drum speed.
+  int Ioc() const { return ioc_; }
+  int LinesPerMinute() const { return Lines.LinesPerMinute(); }
+  // The receiver's tuning error as far as it is known, Hz.
+  double OffsetHz() const { return offsetHz_; }
+  bool OffsetKnown() const { return offsetKnown_; }
+  // Raw sample numbers (22050 Hz since the receiver started) where the last
+  // transmission's start signal was confirmed and its stop signal; < 0 none.
+  double StartSignalSample() const { return startSample_; }
+  double StopSignalSample() const { return stopSample_; }
 
   RobustToneDetector Tones;
   RobustLineAssembler Lines;
   std::uint8_t Line[kLinePoints] = {};
+
+ private:
+  void BeginTransmission(ReceiverState& s, ToneActions& actions, bool fromPhasing);
+
+  int ioc_ = 576;
+  double offsetHz_ = 0.0;
+  bool offsetKnown_ = false;
+  bool offsetFromLevels_ = false;  // measured on phasing lines
+  std::uint32_t phasingRuns_ = 0;
+  double startSample_ = -1.0;
+  double stopSample_ = -1.0;
 };
 
 }  // namespace tarnwell

@@ -22,12 +22,17 @@ class SampleRing {
     std::fill(data_.begin(), data_.end(), 0.0f);
     end_ = 0;
   }
-  void Push(const double* values, int count) {
+  template <typename T>
+  void Push(const T* values, int count) {
     for (int n = 0; n < count; ++n) data_[static_cast<std::size_t>((end_ + n) & (kSize - 1))] = static_cast<float>(values[n]);
     end_ += count;
   }
-  // Leaves `count` samples as they are (zero after Clear) and moves on.
-  void Skip(int count) { end_ += count; }
+  // `count` samples of zero (audio that never arrived).
+  void PushZeros(std::int64_t count) {
+    const std::int64_t written = std::min(count, kSize);
+    for (std::int64_t n = count - written; n < count; ++n) data_[static_cast<std::size_t>((end_ + n) & (kSize - 1))] = 0.0f;
+    end_ += count;
+  }
   // Sample n; valid for End() - kSize <= n < End().
   float At(std::int64_t n) const { return data_[static_cast<std::size_t>(n & (kSize - 1))]; }
   // Linear interpolation between the samples around t.

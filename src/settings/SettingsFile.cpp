@@ -161,7 +161,8 @@ StoredSettings ParseSettings(const std::string& text) {
   s.FormX = ReadInteger(ini, "Form", "FormX", d.FormX);
   s.FormY = ReadInteger(ini, "Form", "FormY", d.FormY);
   s.RestartSweepAtEnd = ReadInteger(ini, "Set", "CycleGet", d.RestartSweepAtEnd ? 1 : 0) != 0;
-  s.RobustReception = ReadInteger(ini, "Set", "RobustRx", 0) == 1;
+  // The robust mode is the default: off only where the file says so.
+  s.RobustReception = ReadInteger(ini, "Set", "RobustRx", d.RobustReception ? 1 : 0) != 0;
   if (const auto name = ini.Value("Wave", "Source"); name && UsableName(*name)) s.SourceName = *name;
   s.UdpInput = ReadInteger(ini, "Wave", "Udp", 0) == 1;
   if (const auto address = ini.Value("Wave", "UdpAddress"); address && UsableUdpAddress(*address))

@@ -27,7 +27,7 @@ struct StoredSettings {
   std::int32_t FormX = 0;                  // [Form] FormX
   std::int32_t FormY = 0;                  // [Form] FormY
   bool RestartSweepAtEnd = true;           // [Set] CycleGet
-  bool RobustReception = false;            // [Set] RobustRx, 1 on; missing or anything else off
+  bool RobustReception = true;             // [Set] RobustRx: 0 off; missing or anything else on
   std::string SourceName;                  // [Wave] Source: sound-server source chosen by name, "" none
   bool UdpInput = false;                   // [Wave] Udp: 1 receives UDP audio instead
   std::string UdpAddress;                  // [Wave] UdpAddress: "[HOST:]PORT", "" the default port

@@ -83,7 +83,13 @@ void ViewControls::Image1MouseUp(MouseButton button, int x, int y) {
   ReceivedPicture& p = picture_;
 
   if (s.Sweeping || s.Busy || s.AutoControlArmed || s.AutoSaveArmed) {
-    if (s.Sweeping && !s.Busy && !s.SyncEnabled) {
+    if (s.Sweeping && !s.Busy && RobustLineStart && RobustLineStart(y)) {
+      // The robust mode moved its line start; synchronisation is on again.
+      if (!s.SyncEnabled) {
+        s.SyncEnabled = 1;
+        controls_.ManualSyncMade();
+      }
+    } else if (s.Sweeping && !s.Busy && !s.SyncEnabled) {
       LineAssembler::ManualSync(s, y);
       controls_.ManualSyncMade();
     }

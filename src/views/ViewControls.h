@@ -38,6 +38,10 @@ class ViewControls {
   void Button11Click();
 
   // Shows the colour dialog modally; it answers through Colour.
+  // A click on the sweep display at row y while sweeping, offered to the
+  // robust reception mode first: true when it moved its line start there
+  // (unset, or false when the mode is off: the standard manual sync).
+  std::function<bool(int y)> RobustLineStart;
   std::function<void()> ShowColourDialog;
   ColourChoice Colour;
 

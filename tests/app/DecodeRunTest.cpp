@@ -85,7 +85,8 @@ TEST(DecodeJobs, OutputPerRecordingInTheOrderGivenWhateverFinishesFirst) {
     SCOPED_TRACE(std::string("-j ") + jobs);
     fs::remove_all(scratch / "out");
     fs::create_directories(scratch / "out");
-    std::vector<std::string> args = {"-j", jobs, "-o", (scratch / "out").string()};
+    // The standard chain: one line of output per picture, nothing else.
+    std::vector<std::string> args = {"--standard", "-j", jobs, "-o", (scratch / "out").string()};
     args.insert(args.end(), inputs.begin(), inputs.end());
     const RunResult run = RunDecoder(args, scratch);
     EXPECT_EQ(run.ExitCode, 1) << run.Err;  // unreadable recordings, as with one thread

@@ -42,7 +42,7 @@ struct PrintedPicture {
 };
 
 std::vector<PrintedPicture> PrintedPictures(const std::string& out) {
-  static const std::regex line(R"((.*\.orv): (\d+) lines, ([0-9.]+) s to ([0-9.]+) s)");
+  static const std::regex line(R"((.*\.orv): (\d+) lines, ([0-9.]+) s to ([0-9.]+) s( \(\d+ lpm, IOC \d+\))?)");
   std::vector<PrintedPicture> pictures;
   std::istringstream in(out);
   std::string text;
@@ -255,8 +255,9 @@ TEST(Decode, ManualSweepEndsAtEndOfInput) {
   std::string error;
   ASSERT_TRUE(test::WriteWav(wav, signal.Samples.data(), signal.Samples.size(), 22050, 1, error)) << error;
 
-  // Without a start signal the automatic mode stores nothing.
-  RunResult run = RunDecoder({"-o", (scratch / "out").string(), wav}, scratch);
+  // Without a start signal the standard chain's automatic mode stores
+  // nothing (the robust one starts on the phasing lines).
+  RunResult run = RunDecoder({"--standard", "-o", (scratch / "out").string(), wav}, scratch);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(PrintedPictures(run.Out).empty()) << run.Out;
   EXPECT_TRUE(fs::is_empty(scratch / "out"));
@@ -312,7 +313,8 @@ TEST(Decode, ManualSweepAtTheRightEdge) {
     SCOPED_TRACE(restart ? "restart" : "no restart");
     fs::remove_all(scratch / "out");
     fs::create_directories(scratch / "out");
-    std::vector<std::string> args = {"--manual", "-o", (scratch / "out").string(), wav};
+    // The standard chain: a line every 0.5 s from the first buffer on.
+    std::vector<std::string> args = {"--standard", "--manual", "-o", (scratch / "out").string(), wav};
     if (!restart) args.insert(args.begin(), "--no-restart");
     const RunResult run = RunDecoder(args, scratch);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -387,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"PpmTooLarge", {"--robust", "--ppm", "1001", "-o", "@out", "@quiet.wav"}, 2, "from -1000 to 1000"},
         BadRunCase{"PpmNotNumber", {"--robust", "--ppm=fast", "-o", "@out", "@quiet.wav"}, 2, "--ppm wants a number"},
         BadRunCase{"PpmMissingValue", {"-o", "@out", "@quiet.wav", "--robust", "--ppm"}, 2, "--ppm needs a value"},
-        BadRunCase{"PpmWithoutRobust", {"--ppm", "50", "-o", "@out", "@quiet.wav"}, 2, "--ppm needs --robust"}),
+        BadRunCase{"PpmWithStandard", {"--standard", "--ppm", "50", "-o", "@out", "@quiet.wav"}, 2,
+                   "--ppm applies to the robust reception only"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // --version needs neither an output folder nor a recording, and names the
@@ -447,17 +450,17 @@ class SharedRecording : public ::testing::Test {
   fs::path scratch_;
 };
 
-TEST_F(SharedRecording, PlainTonesDoNotStartAutomaticReception) {
-  const RunResult run = RunDecoder({"-o", (scratch_ / "out").string(), wav_}, scratch_);
+TEST_F(SharedRecording, PlainTonesDoNotStartTheStandardChain) {
+  const RunResult run = RunDecoder({"--standard", "-o", (scratch_ / "out").string(), wav_}, scratch_);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(PrintedPictures(run.Out).empty()) << run.Out;
   EXPECT_TRUE(fs::is_empty(scratch_ / "out"));
 }
 
-TEST_F(SharedRecording, StandardModeSuggestsTheRobustOne) {
-  const RunResult run = RunDecoder({"-o", (scratch_ / "out").string(), wav_}, scratch_);
+TEST_F(SharedRecording, StandardChainSuggestsTheRobustOne) {
+  const RunResult run = RunDecoder({"--standard", "-o", (scratch_ / "out").string(), wav_}, scratch_);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_NE(run.Out.find("try --robust (or --manual)"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("try without --standard (or --manual)"), std::string::npos) << run.Out;
 }
 
 TEST_F(SharedRecording, RobustModeStartsByItselfAndPrintsTheClockOffset) {
@@ -466,7 +469,8 @@ TEST_F(SharedRecording, RobustModeStartsByItselfAndPrintsTheClockOffset) {
   const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
   ASSERT_EQ(pictures.size(), 1u) << run.Out;
   EXPECT_NEAR(pictures[0].Start, 3.2, 0.3);
-  static const std::regex clock(R"(clock offset \+(\d+\.\d) ppm \(phasing\))");
+  // Measured on the phasing lines, then refined on the picture itself.
+  static const std::regex clock(R"(clock offset \+(\d+\.\d) ppm \((phasing|picture)\))");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(run.Out, m, clock)) << run.Out;
   EXPECT_NEAR(std::stod(m[1]), 90.7, 3.0);

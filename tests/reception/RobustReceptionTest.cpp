@@ -34,13 +34,12 @@ struct PlainToneCase {
   const char* Name;
   double ToneHz;   // 0: no tone
   double NoiseRms; // Gaussian noise added
-  bool Start;
-  bool Stop;
+  bool Heard;
 };
 
 class PlainTones : public ::testing::TestWithParam<PlainToneCase> {};
 
-TEST_P(PlainTones, HeardOnlyAtTheirFrequency) {
+TEST_P(PlainTones, HeardWithTheirFrequencyAnywhereAMistunedReceiverPutsThem) {
   const PlainToneCase& c = GetParam();
   std::mt19937 random(7);
   std::normal_distribution<double> noise(0.0, 1.0);
@@ -54,26 +53,29 @@ TEST_P(PlainTones, HeardOnlyAtTheirFrequency) {
       buffer[n] = static_cast<std::int16_t>(std::lround(tone + c.NoiseRms * noise(random)));
     }
     detector.Process(buffer.data());
-    EXPECT_EQ(detector.StartHeard(), c.Start) << "buffer " << b << ", share " << detector.LowestShare(0);
-    EXPECT_EQ(detector.StopHeard(), c.Stop) << "buffer " << b << ", share " << detector.LowestShare(1);
+    ASSERT_EQ(detector.Heard(), c.Heard) << "buffer " << b << ", tonal blocks " << detector.TonalBlocks();
+    if (c.Heard) {
+      EXPECT_NEAR(detector.FrequencyHz(), c.ToneHz, 8.0) << "buffer " << b;
+    }
   }
 }
 
 // 12000 peak is 8485 rms: a noise rms of 2683 is 10 dB below it.
 INSTANTIATE_TEST_SUITE_P(Signals, PlainTones,
-                         ::testing::Values(PlainToneCase{"Start300", 300, 0, true, false},
-                                           PlainToneCase{"Start290", 290, 0, true, false},
-                                           PlainToneCase{"Start310", 310, 0, true, false},
-                                           PlainToneCase{"Stop450", 450, 0, false, true},
-                                           PlainToneCase{"Stop440", 440, 0, false, true},
-                                           PlainToneCase{"Stop460", 460, 0, false, true},
-                                           PlainToneCase{"StartAt10dB", 300, 2683, true, false},
-                                           PlainToneCase{"StopAt10dB", 450, 2683, false, true},
-                                           PlainToneCase{"TuningTone1kHz", 1000, 0, false, false},
-                                           PlainToneCase{"Carrier1900", 1900, 0, false, false},
-                                           PlainToneCase{"Between375", 375, 0, false, false},
-                                           PlainToneCase{"NoiseOnly", 0, 3000, false, false},
-                                           PlainToneCase{"Silence", 0, 0, false, false}),
+                         ::testing::Values(PlainToneCase{"Start300", 300, 0, true},
+                                           PlainToneCase{"StartTunedLow200", 200, 0, true},
+                                           PlainToneCase{"StartOrStopBetween375", 375, 0, true},
+                                           PlainToneCase{"Stop450", 450, 0, true},
+                                           PlainToneCase{"StopTunedHigh550", 550, 0, true},
+                                           PlainToneCase{"Start288Tone675", 675, 0, true},
+                                           PlainToneCase{"Start288TunedHigh775", 775, 0, true},
+                                           PlainToneCase{"StartAt10dB", 300, 2683, true},
+                                           PlainToneCase{"StopAt10dB", 450, 2683, true},
+                                           PlainToneCase{"TuningTone1kHz", 1000, 0, false},
+                                           PlainToneCase{"Carrier1900", 1900, 0, false},
+                                           PlainToneCase{"Hum100", 100, 0, false},
+                                           PlainToneCase{"NoiseOnly", 0, 3000, false},
+                                           PlainToneCase{"Silence", 0, 0, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- no false start or stop ---------------------------------------------------
@@ -114,7 +116,9 @@ TEST_P(NoFalseStart, AutomaticControlStaysWaiting) {
   o.Robust = true;
   const EngineRunResult run = test::RunEngine(samples, o);
   EXPECT_EQ(run.Starts, 0) << "started at " << run.StartSeconds << " s";
-  EXPECT_EQ(run.Engine->State.StartToneCount, 0);
+  // Buffers that carried a start among the recent ones: well short of the
+  // 22 that confirm one.
+  EXPECT_LT(run.Engine->State.StartToneCount, 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +204,8 @@ TEST_P(StraightPicture, WithoutBarsFromPhasingAlone) {
   RecordProperty("slant", std::to_string(fit.SlantPointsPer100Lines));
   EXPECT_GT(fit.Correlation, c.MinCorrelation);
   EXPECT_LT(std::fabs(fit.SlantPointsPer100Lines), 1.0);
-  EXPECT_EQ(r.Engine->Robust.Lines.Source(), RobustLineAssembler::ClockSource::Phasing);
+  const auto source = r.Engine->Robust.Lines.Source();
+  EXPECT_TRUE(source == RobustLineAssembler::ClockSource::Phasing || source == RobustLineAssembler::ClockSource::Picture);
   EXPECT_NEAR(r.Engine->Robust.Lines.ClockOffsetPpm(), c.Ppm, 3.0);
 }
 
@@ -234,9 +239,10 @@ TEST(RobustWithSyncBar, AtLeastAsGoodAsTheStandardChain) {
   EXPECT_TRUE(fb.ByteShift <= 3 || fb.ByteShift >= kStoreColumns - 3) << fb.ByteShift;
 }
 
-// A clock offset given by hand straightens a transmission without phasing.
-TEST(RobustWithoutPhasing, GivenClockOffsetStraightens) {
-  const FaxImage chart = test::DetailChart(1800, 120);
+// Without phasing lines the clock is measured on the picture itself; one
+// given by hand is taken as it is.
+TEST(RobustWithoutPhasing, ClockFromThePictureOrGivenByHand) {
+  const FaxImage chart = test::DetailChart(1800, 160);
   FaxSignalOptions o = test::BarlessOptions(120);
   o.PhasingLines = 0;
   o.LineRateOffsetPpm = 200;
@@ -246,16 +252,16 @@ TEST(RobustWithoutPhasing, GivenClockOffsetStraightens) {
   given.Robust = true;
   given.HavePpm = true;
   given.Ppm = 200;
-  EngineRunOptions none = given;
-  none.HavePpm = false;
+  EngineRunOptions measured = given;
+  measured.HavePpm = false;
   const EngineRunResult a = test::RunEngine(signal.Samples, given);
-  const EngineRunResult b = test::RunEngine(signal.Samples, none);
+  const EngineRunResult b = test::RunEngine(signal.Samples, measured);
   const test::PictureFit fa = test::MeasurePicture(a.Engine->Picture.Store, a.Lines, expected);
-  const test::PictureFit fb = test::MeasurePicture(b.Engine->Picture.Store, b.Lines, expected);
   EXPECT_LT(std::fabs(fa.SlantPointsPer100Lines), 1.0);
-  // 200 ppm is 0.8 points a line: 80 per 100 lines when nobody says so.
-  EXPECT_GT(std::fabs(fb.SlantPointsPer100Lines), 40.0);
   EXPECT_EQ(a.Engine->Robust.ClockText(), "+200.0 ppm (given)");
+  // 200 ppm is 0.8 points a line; the picture shows it after a few dozen lines.
+  EXPECT_EQ(b.Engine->Robust.Lines.Source(), RobustLineAssembler::ClockSource::Picture);
+  EXPECT_NEAR(b.Engine->Robust.Lines.ClockOffsetPpm(), 200.0, 5.0);
 }
 
 // ---- the shared recording ---------------------------------------------------

@@ -13,5 +13,8 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/RecordingReaderTest.cpp
   tests/reception/ResampleQualityTest.cpp
   tests/reception/RobustReceptionTest.cpp
+  tests/reception/RobustPathsTest.cpp
+  tests/reception/HfChannelTest.cpp
+  tests/reception/RobustMeasuresTest.cpp
   tests/reception/ToneDetectorTest.cpp
 )

@@ -118,13 +118,13 @@ const LoadCase kLoadCases[] = {
     {"CycleGetTwo", "[Set]\nCycleGet=2\n", nullptr},
     {"CycleGetNegative", "[Set]\nCycleGet=-1\n", nullptr},
     {"CycleGetNotANumber", "[Set]\nCycleGet=no\n", nullptr},
-    {"OlderFileWithoutRobustKeyLoadsOff", "[Set]\nrpm=1\nsyn=3\nCycleGet=1\n[Wave]\nWaveDev=0\n",
+    {"OlderFileWithoutRobustKeyLoadsOn", "[Set]\nrpm=1\nsyn=3\nCycleGet=1\n[Wave]\nWaveDev=0\n",
      [](StoredSettings& s) { s.RpmIndex = 1; }},
-    {"RobustOn", "[Set]\nRobustRx=1\n", [](StoredSettings& s) { s.RobustReception = true; }},
-    {"RobustTwoStaysOff", "[Set]\nRobustRx=2\n", nullptr},
-    {"RobustNotANumberStaysOff", "[Set]\nRobustRx=yes\n", nullptr},
-    {"RobustInWrongSection", "[Det]\nRobustRx=1\n", nullptr},
-    {"OlderFileWithoutScheduleSection", "[Set]\nRobustRx=1\n", [](StoredSettings& s) { s.RobustReception = true; }},
+    {"RobustOff", "[Set]\nRobustRx=0\n", [](StoredSettings& s) { s.RobustReception = false; }},
+    {"RobustTwoIsOn", "[Set]\nRobustRx=2\n", nullptr},
+    {"RobustNotANumberStaysOn", "[Set]\nRobustRx=no\n", nullptr},
+    {"RobustOffInWrongSection", "[Det]\nRobustRx=0\n", nullptr},
+    {"OlderFileWithoutScheduleSection", "[Set]\nRobustRx=0\n", [](StoredSettings& s) { s.RobustReception = false; }},
     {"FollowOn", "[Schedule]\nFollow=1\nRigHost=shack\nRigPort=4575\n", [](StoredSettings& s) {
        s.FollowSchedule = true;
        s.RigHost = "shack";
@@ -257,7 +257,7 @@ TEST(SettingsSave, DefaultsGiveTheCanonicalFile) {
             "rpm=0\n"
             "syn=3\n"
             "CycleGet=1\n"
-            "RobustRx=0\n"
+            "RobustRx=1\n"
             "\n"
             "[Wave]\n"
             "WaveDev=0\n"
@@ -295,7 +295,7 @@ TEST(SettingsSave, EveryValueSurvivesARoundTrip) {
   v.FormX = -1920;
   v.FormY = 2147483647;
   v.RestartSweepAtEnd = false;
-  v.RobustReception = true;
+  v.RobustReception = false;
   v.SourceName = "alsa_output.usb-Radio_CODEC-00.analog-stereo.monitor";
   v.UdpInput = true;
   v.UdpAddress = "[::1]:7400";

@@ -2,6 +2,7 @@
 #include "support/EngineRun.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "reception/RecordingReader.h"
 
@@ -28,12 +29,45 @@ EngineRunResult RunEngine(const std::vector<std::int16_t>& samples, const Engine
   e.DeriveLineParameters();
   e.Settings.RobustReception = options.Robust;
   if (options.HavePpm) e.Robust.Lines.SetManualClockPpm(options.Ppm);
+  double now = 0.0;
+  double sweepStart = -1;
+  auto keep = [&](double stopSeconds) {
+    KeptPicture picture;
+    picture.Lines = e.State.LineCount;
+    const std::uint8_t* rows = e.Picture.Store.Row(0);
+    picture.Rows.assign(rows, rows + static_cast<std::size_t>(picture.Lines) * kStoreColumns);
+    picture.StartSeconds = sweepStart;
+    picture.StopSeconds = stopSeconds;
+    if (e.Settings.RobustReception) {
+      picture.ClockText = e.Robust.ClockText();
+      picture.ClockPpm = e.Robust.Lines.ClockOffsetPpm();
+    }
+    r.Pictures.push_back(std::move(picture));
+  };
+  if (options.KeepEveryPicture) {
+    // Instead of writing a file: keep the picture, then clear for the next.
+    e.Controls.SavePicture = [&] {
+      std::optional<OperationScope> operation = e.Controls.BeginOperation(LockKind::KeepAutomatic);
+      if (!operation) return;
+      keep(now);
+      e.Picture.Clear(false, 0);
+      operation->OfferAutoSave();
+    };
+  }
   if (options.ManualStart) {
     e.Controls.Press(Button::Button2, true, true);
+    // Then automatic control, as an operator who joined a chart under way
+    // would: the stop signal ends it and the next start begins another.
+    if (options.KeepEveryPicture) {
+      e.Controls.Press(Button::Button3, true, true);
+      e.Controls.Press(Button::SpeedButton3, true, true);
+    }
     r.StartSeconds = 0;
     r.Starts = 1;
+    sweepStart = 0;
   } else {
     e.Controls.Press(Button::Button3, true, true);
+    if (options.KeepEveryPicture) e.Controls.Press(Button::SpeedButton3, true, true);
   }
 
   std::int16_t buffer[kBufferSamples];
@@ -42,15 +76,17 @@ EngineRunResult RunEngine(const std::vector<std::int16_t>& samples, const Engine
     std::copy_n(samples.data() + at, n, buffer);
     std::fill(buffer + n, buffer + kBufferSamples, std::int16_t{0});
     const bool was = e.State.Sweeping != 0;
+    now = static_cast<double>(at + n) / kSampleRateHz;
     e.ProcessSamples(buffer);
-    const double now = static_cast<double>(at + n) / kSampleRateHz;
     if (!was && e.State.Sweeping) {
       ++r.Starts;
       if (r.StartSeconds < 0) r.StartSeconds = now;
+      sweepStart = now;
     }
     if (was && !e.State.Sweeping && r.StopSeconds < 0) r.StopSeconds = now;
   }
   r.Lines = e.State.LineCount;
+  if (options.KeepEveryPicture && e.State.Sweeping && e.State.LineCount > 0) keep(-1);
   return r;
 }
 

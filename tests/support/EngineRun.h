@@ -21,6 +21,21 @@ struct EngineRunOptions {
   int SyncLengthIndex = 3;    // 20 ms
   bool HavePpm = false;
   double Ppm = 0.0;
+  // Automatic saving armed: every picture is kept (in Pictures) and the next
+  // transmission can start another one. With ManualStart, automatic control
+  // is armed once the sweep runs.
+  bool KeepEveryPicture = false;
+};
+
+// A picture as it stood when it was saved.
+struct KeptPicture {
+  std::vector<std::uint8_t> Rows;  // Lines rows of kStoreColumns levels
+  int Lines = 0;
+  double StartSeconds = -1;  // when its sweep started
+  double StopSeconds = -1;   // when it stopped; -1: the recording ended first
+  // Robust mode: the clock offset in use at the end ("" none) and its value.
+  std::string ClockText;
+  double ClockPpm = 0.0;
 };
 
 struct EngineRunResult {
@@ -29,6 +44,7 @@ struct EngineRunResult {
   double StartSeconds = -1;                 // when the sweep started; -1 never
   double StopSeconds = -1;                  // when it stopped; -1 never (ran to the end)
   int Starts = 0;                           // sweeps started
+  std::vector<KeptPicture> Pictures;        // with KeepEveryPicture, in order
 };
 
 // The whole recording as 22050 Hz mono samples; false when it cannot be read.

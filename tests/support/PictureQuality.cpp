@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarnwell::test {
 
@@ -17,10 +18,10 @@ int WrapColumn(int j) {
 
 // Pearson r of store rows first.. against expected rows from `row0`, count
 // rows, with the stored row read from byte `shift` on.
-double CorrelationAt(const LineStore& store, int first, const ExpectedPicture& e, int row0, int count, int shift) {
+double CorrelationAt(const std::uint8_t* rows, int first, const ExpectedPicture& e, int row0, int count, int shift) {
   double sg = 0, se = 0, sgg = 0, see = 0, sge = 0;
   for (int y = row0; y < row0 + count; ++y) {
-    const std::uint8_t* got = store.Row(first + y);
+    const std::uint8_t* got = rows + static_cast<std::size_t>(first + y) * kColumns;
     const double* want = e.Levels.data() + static_cast<std::size_t>(y) * kColumns;
     for (int j = 0; j < kColumns; ++j) {
       const double g = got[WrapColumn(j + shift)];
@@ -89,7 +90,11 @@ ExpectedPicture ExpectGenerated(const FaxImage& image, const FaxSignalOptions& o
                        [&](int row, double fraction) { return PictureLineLevel(image, row, fraction, options); });
 }
 
-PictureFit MeasurePicture(const LineStore& store, int storedLines, const ExpectedPicture& e) {
+PictureFit MeasurePicture(const LineStore& store, int storedLines, const ExpectedPicture& expected) {
+  return MeasurePicture(store.Row(0), storedLines, expected);
+}
+
+PictureFit MeasurePicture(const std::uint8_t* rows, int storedLines, const ExpectedPicture& e) {
   PictureFit fit;
   const int height = e.Height;
   if (height <= 0 || storedLines < height) return fit;
@@ -104,62 +109,66 @@ PictureFit MeasurePicture(const LineStore& store, int storedLines, const Expecte
   std::vector<double> gotMeans(storedLines);
   for (int r = 0; r < storedLines; ++r) {
     double sum = 0;
-    for (int j = 0; j < kColumns; ++j) sum += store.Row(r)[j];
+    for (int j = 0; j < kColumns; ++j) sum += rows[static_cast<std::size_t>(r) * kColumns + j];
     gotMeans[r] = sum / kColumns;
   }
-  int bestOffset = 0;
-  double bestMeans = -2;
+  // The row means of a chart of thin lines on white hardly change from row to
+  // row, and noise can put the best of them anywhere: the few best first
+  // lines are each tried in full.
+  std::vector<std::pair<double, int>> candidates;
   for (int offset = 0; offset + height <= storedLines; ++offset) {
     const std::vector<double> got(gotMeans.begin() + offset, gotMeans.begin() + offset + height);
-    const double r = Pearson(got, wantMeans);
-    if (r > bestMeans) {
-      bestMeans = r;
-      bestOffset = offset;
-    }
+    candidates.emplace_back(Pearson(got, wantMeans), offset);
   }
+  std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  constexpr std::size_t kCandidates = 4;
+  if (candidates.size() > kCandidates) candidates.resize(kCandidates);
 
-  // Line start: every shift on a sample of the rows, then the full picture
-  // around the best shift and first line.
-  int coarseShift = 0;
-  double coarseBest = -1e300;
-  const int rowStep = std::max(1, height / 100);
-  for (int shift = 0; shift < kColumns; ++shift) {
-    double cross = 0;
-    for (int y = 0; y < height; y += rowStep) {
-      const std::uint8_t* got = store.Row(bestOffset + y);
-      const double* want = e.Levels.data() + static_cast<std::size_t>(y) * kColumns;
-      double mean = 0;
-      for (int j = 0; j < kColumns; j += 2) mean += want[j];
-      mean /= kColumns / 2;
-      for (int j = 0; j < kColumns; j += 2) cross += got[WrapColumn(j + shift)] * (want[j] - mean);
-    }
-    if (cross > coarseBest) {
-      coarseBest = cross;
-      coarseShift = shift;
-    }
-  }
   fit.Correlation = -2;
-  for (int offset = std::max(0, bestOffset - 2); offset <= bestOffset + 2 && offset + height <= storedLines; ++offset) {
-    for (int shift = coarseShift - 3; shift <= coarseShift + 3; ++shift) {
-      const double r = CorrelationAt(store, offset, e, 0, height, shift);
-      if (r > fit.Correlation) {
-        fit.Correlation = r;
-        fit.RowOffset = offset;
-        fit.ByteShift = WrapColumn(shift);
+  for (const auto& [means, candidate] : candidates) {
+    (void)means;
+    // Line start: every shift on a sample of the rows, then the full picture
+    // around the best shift and first line.
+    int coarseShift = 0;
+    double coarseBest = -1e300;
+    const int rowStep = std::max(1, height / 100);
+    for (int shift = 0; shift < kColumns; ++shift) {
+      double cross = 0;
+      for (int y = 0; y < height; y += rowStep) {
+        const std::uint8_t* got = rows + static_cast<std::size_t>(candidate + y) * kColumns;
+        const double* want = e.Levels.data() + static_cast<std::size_t>(y) * kColumns;
+        double mean = 0;
+        for (int j = 0; j < kColumns; j += 2) mean += want[j];
+        mean /= kColumns / 2;
+        for (int j = 0; j < kColumns; j += 2) cross += got[WrapColumn(j + shift)] * (want[j] - mean);
+      }
+      if (cross > coarseBest) {
+        coarseBest = cross;
+        coarseShift = shift;
+      }
+    }
+    for (int offset = std::max(0, candidate - 2); offset <= candidate + 2 && offset + height <= storedLines; ++offset) {
+      for (int shift = coarseShift - 3; shift <= coarseShift + 3; ++shift) {
+        const double r = CorrelationAt(rows, offset, e, 0, height, shift);
+        if (r > fit.Correlation) {
+          fit.Correlation = r;
+          fit.RowOffset = offset;
+          fit.ByteShift = WrapColumn(shift);
+        }
       }
     }
   }
 
   // Slant: the best shift of each band of rows, to a fraction of a byte.
   constexpr int kBand = 40;
-  constexpr int kReach = 12;
+  constexpr int kReach = 40;
   std::vector<double> centres, shifts;
   for (int y0 = 0; y0 + kBand <= height; y0 += kBand) {
     double best = -2;
     int at = 0;
     double around[2 * kReach + 1];
     for (int d = -kReach; d <= kReach; ++d) {
-      around[d + kReach] = CorrelationAt(store, fit.RowOffset, e, y0, kBand, fit.ByteShift + d);
+      around[d + kReach] = CorrelationAt(rows, fit.RowOffset, e, y0, kBand, fit.ByteShift + d);
       if (around[d + kReach] > best) {
         best = around[d + kReach];
         at = d;
@@ -174,6 +183,7 @@ PictureFit MeasurePicture(const LineStore& store, int storedLines, const Expecte
     }
     centres.push_back(y0 + kBand / 2.0);
     shifts.push_back(refined);
+    fit.BandShiftPoints.push_back(refined * 8.0 / 3.0);
   }
   if (centres.size() >= 2) {
     const double n = static_cast<double>(centres.size());

@@ -6,6 +6,7 @@
 // shift along the stored row), and the slant that is left (how far the line
 // start wanders per 100 lines). Any thread; no shared state.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -36,9 +37,13 @@ struct PictureFit {
   // Line points (4000 a line) the line start moves per 100 lines, from a
   // straight line through the best shift of each band of rows.
   double SlantPointsPer100Lines = 0;
+  // The best shift of each band of 40 rows against the whole picture's, line points.
+  std::vector<double> BandShiftPoints;
 };
 
 PictureFit MeasurePicture(const LineStore& store, int storedLines, const ExpectedPicture& expected);
+// The same for `storedLines` rows of kStoreColumns levels, one after another.
+PictureFit MeasurePicture(const std::uint8_t* rows, int storedLines, const ExpectedPicture& expected);
 
 // Pearson correlation of two series of the same length; 0 when either is flat.
 double Pearson(const std::vector<double>& a, const std::vector<double>& b);

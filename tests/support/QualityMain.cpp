@@ -1,23 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// tarnwell-quality: how straight and how faithful the received pictures are,
-// today's chain beside the robust reception mode. Decodes the shared
-// recording (when ../shared is there) and generated transmissions, and prints
-// one table row per case: Pearson r against the source after the best single
-// alignment of first line and line start, the slant left (line points per
-// 100 lines), whether the picture started by itself and was cut short, and
-// the clock offset the robust mode measured. With --dump DIR it also writes
-// the received pictures as PGM files to look at; --only TEXT keeps the rows
-// whose name holds TEXT.
+// tarnwell-quality: how the received pictures compare with what was sent, the
+// robust reception mode (nothing set by hand: drum speed, clock and start
+// left to it) beside today's chain (told the drum speed, started by hand
+// where it cannot start by itself). One table row per case with the four
+// measurements a chart is judged by: one picture per transmission, started
+// and stopped by the signals; Pearson r against the source after one
+// alignment; the line start found (the best circular shift, in % of a line);
+// the slant left (line points per 100 lines); and the clock offset the
+// robust mode measured beside the truth. Cases measured over several channel
+// seeds end with a row for the whole group (median r, worst of the rest).
+//   tarnwell-quality [--only TEXT] [--dump DIR] [--bands]
+// --only keeps the cases whose name holds TEXT; --dump writes the received
+// pictures as PGM files (NNN-robust-P.pgm, NNN-today-P.pgm); --bands prints
+// where the line start lies in each band of 40 rows of the robust picture.
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/EngineRun.h"
-#include "support/FaxSignalGenerator.h"
 #include "support/PictureQuality.h"
+#include "support/QualityCases.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,118 +30,241 @@ namespace {
 using namespace tarnwell;
 using namespace tarnwell::test;
 
-// Where to write the received pictures as PGM files; "" for nowhere.
-std::string gDumpFolder;
-// --only TEXT: only the rows whose name holds TEXT.
-std::string gOnly;
-int gDumped = 0;
+constexpr double kShiftLimitPercent = 2.0;
+constexpr double kSlantLimit = 1.0;
 
-void Dump(const EngineRunResult& run, const char* mode) {
-  if (gDumpFolder.empty() || run.Lines <= 0) return;
-  char name[64];
-  std::snprintf(name, sizeof name, "/%02d-%s.pgm", gDumped, mode);
-  if (std::FILE* f = std::fopen((gDumpFolder + name).c_str(), "wb")) {
-    std::fprintf(f, "P5\n%d %d\n255\n", kStoreColumns, run.Lines);
-    for (int r = 0; r < run.Lines; ++r) std::fwrite(run.Engine->Picture.Store.Row(r), 1, kStoreColumns, f);
-    std::fclose(f);
+std::string gDumpFolder;
+std::string gOnly;
+bool gBands = false;
+
+// One expected picture against what a run received.
+struct Measured {
+  bool Found = false;        // a received picture fits it
+  PictureFit Fit;
+  double ShiftPercent = 0;   // line start found, signed, % of a line
+  bool AutoStart = false;    // its sweep started by itself
+  bool Stopped = false;      // a stop signal ended it
+  double ClockPpm = 0;
+  bool HaveClock = false;
+};
+
+struct RunOutcome {
+  int Pictures = 0;
+  std::vector<Measured> Each;  // per expected picture
+};
+
+RunOutcome Measure(const EngineRunResult& run, const QualityTransmission& sent, bool manual) {
+  RunOutcome out;
+  out.Pictures = static_cast<int>(run.Pictures.size());
+  for (const ExpectedPicture& expected : sent.Pictures) {
+    Measured best;
+    for (const KeptPicture& got : run.Pictures) {
+      const PictureFit fit = MeasurePicture(got.Rows.data(), got.Lines, expected);
+      if (fit.RowOffset < 0 || (best.Found && fit.Correlation <= best.Fit.Correlation)) continue;
+      best.Found = true;
+      best.Fit = fit;
+      const int shift = fit.ByteShift > kStoreColumns / 2 ? fit.ByteShift - kStoreColumns : fit.ByteShift;
+      best.ShiftPercent = 100.0 * shift / kStoreColumns;
+      best.AutoStart = !manual && got.StartSeconds > 0;
+      best.Stopped = got.StopSeconds >= 0;
+      best.HaveClock = !got.ClockText.empty();
+      best.ClockPpm = got.ClockPpm;
+    }
+    out.Each.push_back(best);
+  }
+  return out;
+}
+
+void Dump(const EngineRunResult& run, int number, const char* mode) {
+  if (gDumpFolder.empty()) return;
+  for (std::size_t p = 0; p < run.Pictures.size(); ++p) {
+    const KeptPicture& picture = run.Pictures[p];
+    char name[64];
+    std::snprintf(name, sizeof name, "/%03d-%s-%zu.pgm", number, mode, p + 1);
+    if (std::FILE* f = std::fopen((gDumpFolder + name).c_str(), "wb")) {
+      std::fprintf(f, "P5\n%d %d\n255\n", kStoreColumns, picture.Lines);
+      std::fwrite(picture.Rows.data(), 1, picture.Rows.size(), f);
+      std::fclose(f);
+    }
   }
 }
 
-std::string Describe(const EngineRunResult& run, const ExpectedPicture& expected, bool robust) {
-  char text[160];
-  if (run.Starts == 0) return "no start";
-  const PictureFit fit = MeasurePicture(run.Engine->Picture.Store, run.Lines, expected);
-  if (fit.RowOffset < 0) {
-    std::snprintf(text, sizeof text, "cut short (%d lines)", run.Lines);
-    return text;
-  }
-  std::snprintf(text, sizeof text, "r %.3f, slant %+.2f", fit.Correlation, fit.SlantPointsPer100Lines);
-  std::string s = text;
-  if (robust) s += ", " + (run.Engine->Robust.ClockText().empty() ? std::string("no ppm") : run.Engine->Robust.ClockText());
+// What one case came to, kept for its group's row.
+struct CaseResult {
+  std::vector<double> R;           // robust, per picture (0 when missing)
+  std::vector<double> TodayR;
+  double WorstShift = 0;           // |%|
+  double WorstSlant = 0;
+  double WorstClockError = 0;      // ppm
+  bool Clocked = true;             // every picture had a measured clock
+  bool SignalsRight = true;        // one picture per transmission, started and stopped by itself
+  bool LineStartRight = true;
+  bool Straight = true;
+};
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string s;
+  for (std::size_t i = 0; i < parts.size(); ++i) s += (i ? " / " : "") + parts[i];
   return s;
 }
 
-void Row(const std::string& name, const std::vector<std::int16_t>& samples, const ExpectedPicture& expected,
-         int lpm, bool todayManual) {
-  if (!gOnly.empty() && name.find(gOnly) == std::string::npos) return;
-  EngineRunOptions today;
-  today.LinesPerMinute = lpm;
-  today.ManualStart = todayManual;
-  EngineRunOptions robust = today;
+std::string Format(const char* format, double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::string Verdict(const QualityCase& c, double r, bool belowToday, const CaseResult& k) {
+  std::vector<std::string> missed;
+  if (c.Goal > 0 && r < c.Goal) missed.push_back("r");
+  if (belowToday) missed.push_back("below today's chain");
+  if (!k.SignalsRight) missed.push_back("start/stop");
+  if (c.JudgeShift && !k.LineStartRight) missed.push_back("line start");
+  if (!k.Straight) missed.push_back("slant");
+  if (c.ClockGoalPpm > 0 && (!k.Clocked || k.WorstClockError > c.ClockGoalPpm)) missed.push_back("clock");
+  return missed.empty() ? "yes" : "NO: " + Join(missed);
+}
+
+CaseResult RunCase(const QualityCase& c, int number) {
+  const QualityTransmission sent = c.Make();
+  EngineRunOptions robust;
   robust.Robust = true;
-  robust.ManualStart = false;
-  const EngineRunResult a = RunEngine(samples, today);
-  const std::string ta = Describe(a, expected, false);
-  const EngineRunResult b = RunEngine(samples, robust);
-  const std::string tb = Describe(b, expected, true);
-  Dump(a, "today");
-  Dump(b, "robust");
-  ++gDumped;
-  std::printf("| %s | %s%s | %s |\n", name.c_str(), ta.c_str(), todayManual ? " (started by hand)" : "", tb.c_str());
+  robust.ManualStart = c.ManualStart;
+  robust.KeepEveryPicture = true;
+  EngineRunOptions today;
+  today.LinesPerMinute = c.StandardLpm;
+  today.ManualStart = c.ManualStart || c.StandardManual;
+  today.KeepEveryPicture = true;
+  const EngineRunResult a = RunEngine(sent.Samples, robust);
+  const EngineRunResult b = RunEngine(sent.Samples, today);
+  Dump(a, number, "robust");
+  Dump(b, number, "today");
+  const RunOutcome ra = Measure(a, sent, c.ManualStart);
+  const RunOutcome rb = Measure(b, sent, today.ManualStart);
+
+  CaseResult k;
+  std::vector<std::string> r, shift, slant, pictures, clock, todayR;
+  for (std::size_t i = 0; i < sent.Pictures.size(); ++i) {
+    const Measured& m = ra.Each[i];
+    const Measured& t = rb.Each[i];
+    k.R.push_back(m.Found ? m.Fit.Correlation : 0.0);
+    k.TodayR.push_back(t.Found ? t.Fit.Correlation : 0.0);
+    todayR.push_back(t.Found ? Format("%.3f", t.Fit.Correlation) : "none");
+    if (!m.Found) {
+      r.push_back("none");
+      k.SignalsRight = k.LineStartRight = k.Straight = k.Clocked = false;
+      continue;
+    }
+    r.push_back(Format("%.3f", m.Fit.Correlation));
+    shift.push_back(Format("%+.1f", m.ShiftPercent));
+    slant.push_back(Format("%+.2f", m.Fit.SlantPointsPer100Lines));
+    k.WorstShift = std::max(k.WorstShift, std::fabs(m.ShiftPercent));
+    k.WorstSlant = std::max(k.WorstSlant, std::fabs(m.Fit.SlantPointsPer100Lines));
+    k.LineStartRight = k.LineStartRight && std::fabs(m.ShiftPercent) <= kShiftLimitPercent;
+    k.Straight = k.Straight && std::fabs(m.Fit.SlantPointsPer100Lines) < kSlantLimit;
+    const bool started = c.ManualStart || m.AutoStart;
+    k.SignalsRight = k.SignalsRight && started && m.Stopped;
+    pictures.push_back(std::string(c.ManualStart ? "hand" : m.AutoStart ? "auto" : "NO start") + "/" +
+                       (m.Stopped ? "stop" : "NO stop"));
+    if (m.HaveClock) {
+      clock.push_back(Format("%+.1f", m.ClockPpm) + Format(" (%+.1f)", sent.TruePpm[i]));
+      k.WorstClockError = std::max(k.WorstClockError, std::fabs(m.ClockPpm - sent.TruePpm[i]));
+    } else {
+      clock.push_back("none");
+      k.Clocked = false;
+    }
+  }
+  k.SignalsRight = k.SignalsRight && ra.Pictures == static_cast<int>(sent.Pictures.size());
+  const std::string count = std::to_string(ra.Pictures) + (ra.Pictures == static_cast<int>(sent.Pictures.size()) ? "" : "!") + ": ";
+  // Judged picture by picture: each must reach the goal and today's chain.
+  bool belowToday = false;
+  for (std::size_t i = 0; i < k.R.size(); ++i) belowToday = belowToday || k.R[i] < k.TodayR[i];
+  const std::string met = Verdict(c, *std::min_element(k.R.begin(), k.R.end()), belowToday, k);
+  std::printf("| %s | %s | %s | %s | %s | %s%s | %s | %s | %s |\n", c.Name.c_str(),
+              c.Goal > 0 ? Format("%.2f", c.Goal).c_str() : "-", Join(r).c_str(), Join(shift).c_str(),
+              Join(slant).c_str(), count.c_str(), Join(pictures).c_str(), Join(clock).c_str(), Join(todayR).c_str(),
+              met.c_str());
+  std::fflush(stdout);
+  if (gBands) {
+    for (const Measured& m : ra.Each) {
+      std::printf("    bands:");
+      for (double b : m.Fit.BandShiftPoints) std::printf(" %+.1f", b);
+      std::printf("\n");
+    }
+  }
+  return k;
+}
+
+void GroupRow(const QualityCase& c, const std::vector<CaseResult>& group) {
+  std::vector<double> r, today;
+  CaseResult all;
+  int right = 0;
+  for (const CaseResult& k : group) {
+    r.push_back(*std::min_element(k.R.begin(), k.R.end()));
+    today.push_back(*std::min_element(k.TodayR.begin(), k.TodayR.end()));
+    all.WorstShift = std::max(all.WorstShift, k.WorstShift);
+    all.WorstSlant = std::max(all.WorstSlant, k.WorstSlant);
+    all.WorstClockError = std::max(all.WorstClockError, k.WorstClockError);
+    all.Clocked = all.Clocked && k.Clocked;
+    all.LineStartRight = all.LineStartRight && k.LineStartRight;
+    all.Straight = all.Straight && k.Straight;
+    right += k.SignalsRight;
+  }
+  all.SignalsRight = right == static_cast<int>(group.size());
+  const double median = Median(r);
+  const double todayMedian = Median(today);
+  std::printf("| **%s: median of %zu** | %s | **%.3f** (%.3f..%.3f) | worst %.1f | worst %.2f | %d of %zu right | worst %.1f off | %.3f | %s |\n",
+              c.Group.c_str(), group.size(), c.Goal > 0 ? Format("%.2f", c.Goal).c_str() : "-", median,
+              *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()), all.WorstShift,
+              all.WorstSlant, right, group.size(), all.WorstClockError, todayMedian,
+              Verdict(c, median, median < todayMedian, all).c_str());
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --dump DIR: also write every received picture there (NN-today.pgm, NN-robust.pgm).
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string(argv[i]) == "--dump") gDumpFolder = argv[i + 1];
-    if (std::string(argv[i]) == "--only") gOnly = argv[i + 1];
+  for (int i = 1; i < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--bands") {
+      gBands = true;
+      --i;
+    } else if (i + 1 >= argc) {
+      std::fprintf(stderr, "usage: %s [--only TEXT] [--dump DIR] [--bands]\n", argv[0]);
+      return 2;
+    } else if (option == "--dump") {
+      gDumpFolder = argv[i + 1];
+    } else if (option == "--only") {
+      gOnly = argv[i + 1];
+    } else {
+      std::fprintf(stderr, "usage: %s [--only TEXT] [--dump DIR] [--bands]\n", argv[0]);
+      return 2;
+    }
   }
-  std::printf("| transmission | today's chain | robust mode (automatic) |\n|---|---|---|\n");
-  FaxImage chart;
   const std::string shared = SharedDir();
-  if (!shared.empty() && ReadPgm(shared + "/fixtures/chart_a.pgm", chart)) {
-    std::vector<std::int16_t> wav;
-    if (ReadRecordingSamples(shared + "/fixtures/chart_a_576_120_clean.wav", wav)) {
-      Row("shared recording (no bar, plain tones, +91 ppm)", wav, ExpectWholeLineRows(chart), 120, true);
-    }
-  } else {
-    chart = DetailChart(1800, 400);
-  }
-
-  for (int lpm : {120, 60}) {
-    struct Case {
-      const char* Name;
-      double Ppm;
-      double OffsetHz;
-      double SnrDb;
-    };
-    const Case cases[] = {{"clean", 0, 0, INFINITY},       {"-300 ppm", -300, 0, INFINITY},
-                          {"-100 ppm", -100, 0, INFINITY}, {"+100 ppm", 100, 0, INFINITY},
-                          {"+300 ppm", 300, 0, INFINITY},  {"carrier +30 Hz", 0, 30, INFINITY},
-                          {"10 dB SNR, +100 ppm", 100, 0, 10.0}};
-    for (const Case& c : cases) {
-      FaxSignalOptions o = BarlessOptions(lpm);
-      o.LineRateOffsetPpm = c.Ppm;
-      o.SnrDb = c.SnrDb;
-      // A mistuned receiver shifts the control tones too: send them as swings.
-      if (c.OffsetHz != 0) {
-        o.CarrierOffsetHz = c.OffsetHz;
-        o.PlainControlTones = false;
-      }
-      const FaxSignal signal = GenerateFaxSignal(chart, o);
-      Row("no bar, " + std::to_string(lpm) + " lpm, " + c.Name, signal.Samples, ExpectGenerated(chart, o), lpm, true);
-    }
-    const FaxImage detail = DetailChart(1800, lpm == 120 ? 200 : 100);
-    FaxSignalOptions o = BarlessOptions(lpm);
-    const FaxSignal fine = GenerateFaxSignal(detail, o);
-    Row("no bar, " + std::to_string(lpm) + " lpm, fine bars, grid and tone-rate stripes", fine.Samples,
-        ExpectGenerated(detail, o), lpm, true);
-    for (double snr : {std::numeric_limits<double>::infinity(), 10.0}) {
-      FaxSignalOptions bar;
-      bar.LinesPerMinute = lpm;
-      bar.SnrDb = snr;
-      bar.LineRateOffsetPpm = 100;
-      const FaxSignal signal = GenerateFaxSignal(chart, bar);
-      Row(std::string("sync bar, ") + std::to_string(lpm) + " lpm, +100 ppm" +
-              (std::isfinite(snr) ? ", 10 dB SNR" : ", clean"),
-          signal.Samples, ExpectGenerated(chart, bar), lpm, false);
-      FaxSignal fineBar = GenerateFaxSignal(detail, bar);
-      Row(std::string("sync bar, ") + std::to_string(lpm) + " lpm, fine bars and grid" +
-              (std::isfinite(snr) ? ", 10 dB SNR" : ", clean"),
-          fineBar.Samples, ExpectGenerated(detail, bar), lpm, false);
+  if (shared.empty()) std::printf("(no shared folder beside the project: a generated stand-in replaces the shared recording)\n\n");
+  std::printf("| case | goal | r | line start %% | slant | pictures | clock ppm (true) | today's chain r | met |\n"
+              "|---|---|---|---|---|---|---|---|---|\n");
+  const std::vector<QualityCase> cases = QualityCases(shared);
+  std::vector<CaseResult> group;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const QualityCase& c = cases[i];
+    if (!gOnly.empty() && c.Name.find(gOnly) == std::string::npos) continue;
+    group.push_back(RunCase(c, static_cast<int>(i)));
+    const bool last = i + 1 == cases.size() || cases[i + 1].Group != c.Group ||
+                      (!gOnly.empty() && cases[i + 1].Name.find(gOnly) == std::string::npos);
+    if (last) {
+      if (!c.Group.empty() && group.size() > 1) GroupRow(c, group);
+      group.clear();
+    } else if (c.Group.empty()) {
+      group.clear();
     }
   }
   return 0;

@@ -3,6 +3,7 @@
 target_sources(tarnwell_test_support PRIVATE
   tests/support/ChainTestSignal.cpp
   tests/support/FaxSignalGenerator.cpp
+  tests/support/HfChannel.cpp
   tests/support/PictureQuality.cpp
   tests/support/EngineRun.cpp
   tests/support/ReferenceChain.cpp
@@ -20,6 +21,10 @@ add_executable(tarnwell-make-fax-wav tests/support/MakeFaxWav.cpp)
 target_link_libraries(tarnwell-make-fax-wav PRIVATE tarnwell_test_support)
 
 # The picture-quality table of today's chain beside the robust mode (make quality).
-add_executable(tarnwell-quality tests/support/QualityMain.cpp)
+add_executable(tarnwell-quality tests/support/QualityMain.cpp tests/support/QualityCases.cpp)
 target_link_libraries(tarnwell-quality PRIVATE tarnwell_test_support)
 target_compile_definitions(tarnwell-quality PRIVATE TARNWELL_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+
+# Passes a recording through the HF channel simulator (trying the receiver by hand).
+add_executable(tarnwell-hf-channel tests/support/HfChannelMain.cpp)
+target_link_libraries(tarnwell-hf-channel PRIVATE tarnwell_test_support)
