@@ -116,6 +116,7 @@ int SyncLengthIndexForMs(int ms) {
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options, std::string& error) {
   bool onlyFiles = false;
   std::string pictureOption;  // the last option that only pictures take
+  bool formatGiven = false;
   std::string udpOption;      // the last option that only UDP audio takes
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -150,6 +151,10 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     if (arg == "--turn") {
       options.Turned = true;
       pictureOption = arg;
+      continue;
+    }
+    if (arg == "--keep-all") {
+      options.KeepAll = true;
       continue;
     }
 
@@ -228,7 +233,10 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     } else if (name == "--tone-time") {
       if (!ParseRanged(bare, value, 0, 50, options.ToneTime, error)) return false;
     } else if (name == "--format") {
-      if (value == "orv") {
+      formatGiven = true;
+      if (value == "chart") {
+        options.Format = AutoSaveKind::Chart;
+      } else if (value == "orv") {
         options.Format = AutoSaveKind::DataFile;
       } else if (value == "bmp") {
         options.Format = AutoSaveKind::Bitmap;
@@ -237,7 +245,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
       } else if (value == "png") {
         options.Format = AutoSaveKind::Png;
       } else {
-        error = "--format wants orv, png, jpg or bmp, not \"" + value + "\".";
+        error = "--format wants chart, orv, png, jpg or bmp, not \"" + value + "\".";
         return false;
       }
     } else if (name == "--size") {
@@ -250,8 +258,14 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     error = "--ppm applies to the robust reception only, not to --standard.";
     return false;
   }
-  if (!pictureOption.empty() && options.Format == AutoSaveKind::DataFile) {
-    error = pictureOption + " applies to pictures only: add --format png, jpg or bmp.";
+  // A size or a turn asks for the export pictures; the chart has its own size and is upright.
+  if (!pictureOption.empty() && !formatGiven) options.Format = AutoSaveKind::Png;
+  if (!pictureOption.empty() && (options.Format == AutoSaveKind::DataFile || options.Format == AutoSaveKind::Chart)) {
+    error = pictureOption + " applies to the export pictures only: --format png, jpg or bmp.";
+    return false;
+  }
+  if (options.KeepAll && options.Format != AutoSaveKind::Chart) {
+    error = "--keep-all applies to the chart pictures only (the default, or --format chart).";
     return false;
   }
   if (options.OutputFolder.empty()) {
@@ -286,7 +300,10 @@ std::string DecodeUsage() {
   return "Usage: tarnwell-decode [options] -o DIR FILE...\n"
          "       tarnwell-decode [options] -o DIR --udp [HOST:]PORT\n"
          "Decodes radio-fax recordings (WAV, FLAC, Ogg; any rate and channel count) into\n"
-         "received-data files (.orv) or pictures in DIR, named <recording>-001.orv, -002, ...\n"
+         "pictures of the charts in DIR, named <recording>-001.png, -002, ...: each chart\n"
+         "whole and upright, one row per line, as wide as its index of cooperation makes\n"
+         "it (1809 for IOC 576, 905 for IOC 288), 8-bit grey, without the phasing lines\n"
+         "and without what follows the stop signal.\n"
          "FILE \"-\" is standard input, decoded live as the audio arrives (from an SDR\n"
          "program or arecord): a WAV stream (any rate and channel count, 16/24/32-bit or\n"
          "float), or with --raw-rate headerless 16-bit little-endian mono samples. Each\n"
@@ -319,11 +336,16 @@ std::string DecodeUsage() {
          "                        offset it measured\n"
          "  --ppm X               the transmitter's clock offset in ppm (+ for lines too\n"
          "                        short), used instead of any measured one; -1000..1000\n"
-         "  --format F            orv (received data, default), png, jpg or bmp (pictures)\n"
-         "  --size 1|2|3          picture size: 1 = 760x500, 2 = 1140x750, 3 = 2280x1500\n"
-         "                        for a whole chart, fewer columns for fewer lines (default 1)\n"
-         "  --turn                turn the picture a quarter turn clockwise: the first\n"
-         "                        line at the top, as the chart was drawn\n"
+         "  --keep-all            keep the phasing lines and what follows the stop signal\n"
+         "  --format F            chart (the default above), orv (the received-data file\n"
+         "                        of the tarnwell program), or png, jpg or bmp: the export\n"
+         "                        pictures of the program, sized by --size, on their side\n"
+         "                        unless --turn\n"
+         "  --size 1|2|3          export picture size: 1 = 760x500, 2 = 1140x750,\n"
+         "                        3 = 2280x1500 for a whole chart, fewer columns for fewer\n"
+         "                        lines (default 1); without --format it means png\n"
+         "  --turn                turn the export picture a quarter turn clockwise: the\n"
+         "                        first line at the top; without --format it means png\n"
          "  -o DIR                existing folder for the pictures\n"
          "  -j, --jobs N          recordings decoded at once, one per thread, 1..256\n"
          "                        (default: the number of processor cores); the lines\n"

@@ -26,7 +26,9 @@ struct DecodeOptions {
   bool Robust = true;            // robust reception mode; --standard: the standard chain
   bool HavePpm = false;          // --ppm given
   double Ppm = 0.0;              // the transmitter's clock offset, -1000..1000 ppm
-  AutoSaveKind Format = AutoSaveKind::DataFile;  // --format orv|bmp|jpg|png
+  // --format chart|orv|bmp|jpg|png; --size or --turn alone: png
+  AutoSaveKind Format = AutoSaveKind::Chart;
+  bool KeepAll = false;          // --keep-all: the chart with its phasing lines and what follows the stop
   int PictureSize = 1;           // --size: pixels of 3 x 3, 2 x 2 or 1 x 1 levels
   bool Turned = false;           // --turn: first line at the top
   std::string OutputFolder;

@@ -41,19 +41,56 @@ void ReceptionEngine::ProcessSamples(const std::int16_t* samples) {
       for (int n = 0; n < kBufferSamples; ++n) State.Work[n] = static_cast<double>(samples[n]);
       Demodulator::Process(State);
     }
-    if (Robust.Process(State, Settings, samples, *this) && State.Sweeping) Sweep.HandOver(Robust.Line);
+    if (Robust.Process(State, Settings, samples, *this) && State.Sweeping) {
+      if (Chart.Enabled()) KeepChartLine(Robust.Line);
+      Sweep.HandOver(Robust.Line);
+    }
   } else {
     for (int n = 0; n < kBufferSamples; ++n) State.Work[n] = static_cast<double>(samples[n]);
     Demodulator::Process(State);
     ToneDetector::Process(State, Settings.ToneDetectTime, *this);
     if (LineAssembler::Process(State, Settings) && State.Sweeping) {
+      if (Chart.Enabled()) KeepChartLine(State.LineBuffer);
       Sweep.HandOver(State.LineBuffer);
     }
   }
+  samplesSeen_ += kBufferSamples;
   if (State.SpectrumOn) Spectrum.Update();
 }
 
+void ReceptionEngine::CollectCharts(bool keepAll) {
+  keepWholeChart_ = keepAll;
+  Chart.Enable();
+  AutoSave.TakeChart = [this] {
+    ChartBounds bounds;
+    if (Settings.RobustReception) {
+      bounds.PictureStart = Robust.Lines.PictureStartSample();
+      bounds.StopOnset = Robust.StopOnsetSample();
+    }
+    return Chart.Take(bounds, keepWholeChart_);
+  };
+}
+
+void ReceptionEngine::KeepChartLine(const std::uint8_t* line) {
+  // The first line of a picture: what was kept belongs to one saved or cleared.
+  if (State.LineCount == 0) Chart.Clear();
+  if (Settings.RobustReception) {
+    // Cut again from the measured line at the transmission's own width.
+    const int width = ChartWidthForIoc(Robust.Ioc());
+    Robust.Lines.CutLastLine(width, chartLine_);
+    Chart.Add(chartLine_, width, Robust.Lines.LastLineStartSample(), Robust.Lines.PeriodSamples(), false, false);
+  } else {
+    // The standard chain knows IOC 576 only, and its lines are its own points.
+    const int width = ChartWidthForIoc(576);
+    ShrinkLine(line, kLinePoints, chartLine_, width);
+    const double period = State.RpmDivider == 2 ? 1.0 * kSampleRateHz : 0.5 * kSampleRateHz;
+    Chart.Add(chartLine_, width, static_cast<double>(samplesSeen_) - period, period, State.PhasingLine != 0,
+              State.StopToneCount > 0);
+  }
+}
+
 void ReceptionEngine::AudioLost(std::int64_t samples) {
+  samplesSeen_ += samples;
   // The standard chain knows nothing of time; the robust grid skips the gap.
   Robust.SkipSamples(samples);
 }

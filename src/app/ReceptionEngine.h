@@ -21,6 +21,7 @@
 #include "reception/RobustReception.h"
 #include "reception/ToneDetector.h"
 #include "storage/AutoSave.h"
+#include "storage/ChartRows.h"
 #include "storage/StorageControls.h"
 #include "views/ViewControls.h"
 
@@ -49,6 +50,11 @@ class ReceptionEngine : private ToneActions {
   // next one (what the stop signal and the end of the sweep run).
   void SavePicture();
 
+  // Keeps every line of the pictures at the transmission's own width as
+  // well, for auto save's chart kind; `keepAll`: with the phasing lines and
+  // what follows the stop signal.
+  void CollectCharts(bool keepAll);
+
   ReceiverState State;
   ReceptionSettings Settings;
   // The window layer; silent until the program sets it.
@@ -68,10 +74,18 @@ class ReceptionEngine : private ToneActions {
   // write wait in it.
   AutoSaver Saver{State, Picture, Controls, Window, AutoSave};
   ViewControls Views{State, Picture, Controls, Window};
+  // The lines of the picture being received at full width (CollectCharts).
+  ChartRows Chart;
 
  private:
+  void KeepChartLine(const std::uint8_t* line);
+
   void StartAction() override;
   void StopAction() override;
+
+  bool keepWholeChart_ = false;
+  std::int64_t samplesSeen_ = 0;  // raw samples processed, for the standard chain's lines
+  std::uint8_t chartLine_[ChartRows::kMaxWidth] = {};
 };
 
 }  // namespace tarnwell

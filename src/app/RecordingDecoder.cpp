@@ -187,6 +187,7 @@ DecodeResult RecordingDecoder::Decode(const SampleSource& read, const std::strin
   double sweepStartSeconds = -1; // when the sweep of the current picture began; -1 none
   int pictureNumber = 0;
   e.AutoSave.Kind = options_.Format;
+  if (options_.Format == AutoSaveKind::Chart) e.CollectCharts(options_.KeepAll);
   e.AutoSave.AutoSaveSize = options_.PictureSize;
   e.AutoSave.Turned = options_.Turned;
   e.AutoSave.WorkFolder = options_.OutputFolder;

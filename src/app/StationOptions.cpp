@@ -22,6 +22,8 @@ bool ParseKhz(const std::string& text, double& value) {
 bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o, std::string& error) {
   std::vector<std::string> inputs;
   bool udpRateGiven = false;
+  bool formatGiven = false;
+  std::string exportOption;  // the last option that only the export pictures take
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "-" || arg.empty() || arg[0] != '-') {
@@ -46,6 +48,11 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
     }
     if (arg == "--turn") {
       o.Turned = true;
+      exportOption = arg;
+      continue;
+    }
+    if (arg == "--keep-all") {
+      o.KeepAll = true;
       continue;
     }
     if (arg == "--robust" || arg == "--standard") {
@@ -61,7 +68,7 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
     }
     static const char* const kValued[] = {"--schedule", "--at",   "--next",  "--station",  "--khz",
                                           "--rig",      "-o",     "--raw-rate", "--size",   "--lpm",
-                                          "--device",   "--udp",  "--udp-rate"};
+                                          "--device",   "--udp",  "--udp-rate", "--format"};
     bool known = false;
     for (const char* v : kValued) known = known || name == v;
     if (!known) {
@@ -138,6 +145,21 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
         error = "--size wants 1, 2 or 3, not \"" + value + "\".";
         return false;
       }
+      exportOption = name;
+    } else if (name == "--format") {
+      formatGiven = true;
+      if (value == "chart") {
+        o.Format = AutoSaveKind::Chart;
+      } else if (value == "png") {
+        o.Format = AutoSaveKind::Png;
+      } else if (value == "jpg") {
+        o.Format = AutoSaveKind::Jpeg;
+      } else if (value == "bmp") {
+        o.Format = AutoSaveKind::Bitmap;
+      } else {
+        error = "--format wants chart, png, jpg or bmp, not \"" + value + "\" (--orv adds the data file).";
+        return false;
+      }
     } else if (name == "--lpm") {
       if (value != "120" && value != "60") {
         error = "--lpm wants 120 or 60, not \"" + value + "\".";
@@ -147,6 +169,16 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
     }
   }
   if (o.Help || o.Version) return true;
+  // A size or a turn asks for the export pictures; the chart has its own size and is upright.
+  if (!exportOption.empty() && !formatGiven) o.Format = AutoSaveKind::Png;
+  if (!exportOption.empty() && o.Format == AutoSaveKind::Chart) {
+    error = exportOption + " applies to the export pictures only: --format png, jpg or bmp.";
+    return false;
+  }
+  if (o.KeepAll && o.Format != AutoSaveKind::Chart) {
+    error = "--keep-all applies to the chart pictures only (the default, or --format chart).";
+    return false;
+  }
   if (o.SchedulePath.empty()) {
     error = "No schedule: give the schedule file with --schedule FILE.";
     return false;
@@ -232,8 +264,17 @@ std::string StationUsage() {
          "                        station waits\n"
          "  --udp-rate HZ         sample rate of the UDP audio, 1000..384000 (default 48000)\n"
          "  --orv                 also write the received-data file (.orv) of each picture\n"
-         "  --size 1|2|3          picture size: 1 = 760x500, 2 = 1140x750, 3 = 2280x1500\n"
-         "  --turn                pictures upright, the first line at the top\n"
+         "  --keep-all            keep the phasing lines and what follows the stop signal\n"
+         "  --format F            chart (the default: each chart whole, upright, one row\n"
+         "                        per line, 1809 wide for IOC 576 and 905 for IOC 288,\n"
+         "                        8-bit grey PNG, without phasing lines and what follows\n"
+         "                        the stop), or png, jpg or bmp: the export pictures of\n"
+         "                        the tarnwell program, sized by --size, on their side\n"
+         "                        unless --turn\n"
+         "  --size 1|2|3          export picture size: 1 = 760x500, 2 = 1140x750,\n"
+         "                        3 = 2280x1500; without --format it means png\n"
+         "  --turn                export pictures upright, the first line at the top;\n"
+         "                        without --format it means png\n"
          "  --lpm 120|60          drum speed (default 120)\n"
          "  --standard            the standard reception chain instead of the robust one\n"
          "  --robust              the robust reception (the default): line period\n"

@@ -9,6 +9,7 @@
 #include "reception/InputChoice.h"
 #include "rig/RigctlClient.h"
 #include "schedule/UtcTime.h"
+#include "storage/AutoSave.h"
 
 namespace tarnwell {
 
@@ -32,6 +33,9 @@ struct StationOptions {
   std::string UdpAddress;
   int UdpRateHz = kDefaultUdpRateHz;  // --udp-rate HZ
   bool DataFile = false;            // --orv: the received-data file beside each picture
+  // --format chart|png|jpg|bmp; --size or --turn alone: png
+  AutoSaveKind Format = AutoSaveKind::Chart;
+  bool KeepAll = false;             // --keep-all: the chart with phasing lines and what follows the stop
   int PictureSize = 1;              // --size 1|2|3
   bool Turned = false;              // --turn
   bool Robust = true;               // --standard: the standard chain

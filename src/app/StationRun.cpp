@@ -131,7 +131,8 @@ StationRunResult StationRun::Run(const SampleSource& read, const StopCheck& stop
   std::deque<ChartEntry> waiting;   // those kept in memory, oldest first
   int givenUp = 0;
 
-  e.AutoSave.Kind = AutoSaveKind::Png;
+  e.AutoSave.Kind = options_.Format;
+  if (options_.Format == AutoSaveKind::Chart) e.CollectCharts(options_.KeepAll);
   e.AutoSave.AutoSaveSize = options_.PictureSize;
   e.AutoSave.Turned = options_.Turned;
   e.AutoSave.WorkFolder = options_.OutputFolder;
@@ -169,7 +170,9 @@ StationRunResult StationRun::Run(const SampleSource& read, const StopCheck& stop
                      writer.Reason().empty() ? "write error" : writer.Reason().c_str());
       }
     }
-    const Bitmap24 small = Thumbnail(BuildExportBitmap(saved.Levels, saved.Lines, 1, options_.Turned, saved.ColourType,
+    // The chart is upright; so is its thumbnail.
+    const bool upright = options_.Turned || options_.Format == AutoSaveKind::Chart;
+    const Bitmap24 small = Thumbnail(BuildExportBitmap(saved.Levels, saved.Lines, 1, upright, saved.ColourType,
                                                        saved.ColourInvert, 100, silent));
     std::error_code ec;
     fs::create_directories(folder / ChartPage::kThumbnailFolder, ec);

@@ -12,6 +12,8 @@ namespace {
 constexpr int kRestartLines = 60;
 // Phasing lines this soon after a start signal belong to its transmission.
 constexpr double kPhasingAfterStartSeconds = 60.0;
+// A fade this long inside a stop signal does not begin a new run of it.
+constexpr double kStopGapSeconds = 1.0;
 
 }  // namespace
 
@@ -20,6 +22,7 @@ void RobustReception::BeginTransmission(ReceiverState& s, ToneActions& actions, 
   if (!fromPhasing && !Lines.InPhasingRun()) Lines.NewTransmission(offsetKnown_ ? offsetHz_ : 0.0);
   startSample_ = static_cast<double>(Lines.FrontEnd().RawSamples());
   stopSample_ = -1.0;
+  stopOnset_ = -1.0;
   if (!s.AutoControlArmed) return;
   if (s.Sweeping && s.LineCount >= kRestartLines) actions.StopAction();
   if (!s.Sweeping) actions.StartAction();
@@ -47,6 +50,13 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
   Tones.SetOffset(offsetHz_, offsetKnown_);
   const RobustToneDetector::Signal signal =
       Tones.Process(s, samples, Lines.FrontEnd().Levels(), RobustFrontEnd::kBufferOutputs, settings.ToneDetectTime);
+  constexpr int kStop = 2;
+  const double bufferEnd = static_cast<double>(Lines.FrontEnd().RawSamples());
+  if (Tones.SwingHeard(kStop) || Tones.PlainHeard(kStop)) {
+    if (stopRunStart_ < 0 || bufferEnd - stopLastHeard_ > kStopGapSeconds * kSampleRateHz)
+      stopRunStart_ = bufferEnd - kBufferSamples;
+    stopLastHeard_ = bufferEnd;
+  }
   switch (signal) {
     case RobustToneDetector::Signal::Start576:
     case RobustToneDetector::Signal::Start288: {
@@ -67,6 +77,9 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
         offsetKnown_ = true;
       }
       stopSample_ = static_cast<double>(Lines.FrontEnd().RawSamples());
+      stopOnset_ = stopRunStart_ >= 0 && stopSample_ - stopLastHeard_ <= kStopGapSeconds * kSampleRateHz
+                       ? stopRunStart_
+                       : stopSample_;
       if (s.Sweeping && s.AutoControlArmed && s.SweepColumn != 0) actions.StopAction();
       break;
     case RobustToneDetector::Signal::None:

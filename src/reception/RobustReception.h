@@ -41,6 +41,9 @@ class RobustReception {
   // transmission's start signal was confirmed and its stop signal; < 0 none.
   double StartSignalSample() const { return startSample_; }
   double StopSignalSample() const { return stopSample_; }
+  // Where the last stop signal began, as far as the buffers that carried it
+  // tell (the confirmation comes some buffers later); < 0 none.
+  double StopOnsetSample() const { return stopOnset_; }
 
   RobustToneDetector Tones;
   RobustLineAssembler Lines;
@@ -56,6 +59,9 @@ class RobustReception {
   std::uint32_t phasingRuns_ = 0;
   double startSample_ = -1.0;
   double stopSample_ = -1.0;
+  double stopOnset_ = -1.0;
+  double stopRunStart_ = -1.0;  // first buffer of the current run that carried a stop
+  double stopLastHeard_ = -1.0;
 };
 
 }  // namespace tarnwell

@@ -28,7 +28,8 @@ const char* ExtensionFor(AutoSaveKind kind) {
     case AutoSaveKind::DataFile: return ".orv";
     case AutoSaveKind::Bitmap: return PictureExtension(PictureFormat::Bmp);
     case AutoSaveKind::Jpeg: return PictureExtension(PictureFormat::Jpeg);
-    case AutoSaveKind::Png: return PictureExtension(PictureFormat::Png);
+    case AutoSaveKind::Png:
+    case AutoSaveKind::Chart: return PictureExtension(PictureFormat::Png);
   }
   return "";
 }
@@ -71,6 +72,17 @@ bool AutoSaver::Write(const Kept& p, const std::uint8_t* levels, int progressSca
       return false;
     }
     path = writer.Path();
+  } else if (p.Kind == AutoSaveKind::Chart) {
+    // Nothing received at all is not worth a file.
+    if (p.Chart.Height == 0) return true;
+    progress.SetText(UiText::tr("保存中..."));
+    progress.LetEventsThrough();
+    const PictureWriteResult result = WriteGreyPngFile(p.Chart, p.Path, FileWriter::Naming::Unique);
+    if (!result.Written) {
+      reason = result.Reason;
+      return false;
+    }
+    path = result.Path;
   } else {
     const ExportDimensions size = ExportPictureDimensions(p.LineCount, p.Size, p.Turned);
     // A picture without a single column is not worth a file (a JPEG cannot
@@ -129,6 +141,7 @@ void AutoSaver::Save() {
 
   std::optional<OperationScope> operation = controls_.BeginOperation(LockKind::KeepAutomatic, LabelFor(current.Kind));
   if (!operation) return;
+  if (current.Kind == AutoSaveKind::Chart && options_.TakeChart) current.Chart = options_.TakeChart();
   Progress& progress = *seams_.ProgressSeam;
   // Older pictures first, so that the files keep the order of reception.
   if (!waiting_.empty()) {

@@ -18,11 +18,14 @@
 #include "display/ReceivedPicture.h"
 #include "picture/Seams.h"
 #include "reception/ReceiverState.h"
+#include "storage/PictureWriter.h"
 
 namespace tarnwell {
 
-// The program offers the first three; PNG is for the command-line decoder.
-enum class AutoSaveKind : int { DataFile = 0, Bitmap = 1, Jpeg = 2, Png = 3 };
+// The program offers the first three; PNG and the chart (a greyscale PNG at
+// the transmission's own width, upright, from AutoSaveOptions::TakeChart)
+// are for the command-line decoder and the station.
+enum class AutoSaveKind : int { DataFile = 0, Bitmap = 1, Jpeg = 2, Png = 3, Chart = 4 };
 
 // A picture written.
 struct SavedPicture {
@@ -54,6 +57,8 @@ struct AutoSaveOptions {
   // Base name of the next file, without folder and extension. Unset: the
   // local date and time as twelve digits.
   std::function<std::string()> NameHook;
+  // The chart of the picture being saved (Kind Chart), taken once per save.
+  std::function<GreyImage()> TakeChart;
   // Told of every file written.
   std::function<void(const SavedPicture&)> OnSaved;
   // Told when a picture could not be written (it waits) or was given up.
@@ -90,6 +95,7 @@ class AutoSaver {
     int Size = 1;
     bool Turned = false;
     std::string Path;  // folder, name and extension it is to have
+    GreyImage Chart;   // Kind Chart: the picture to write
   };
 
   // Writes one picture under its name (or the next free numbered one).

@@ -79,7 +79,9 @@ struct PngError {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-bool CompressPng(std::FILE* file, const Bitmap24& bitmap, PngError& error) {
+// `row(y)` gives row y's bytes: three per pixel (blue, green, red) or one (grey).
+template <typename RowOf>
+bool CompressPng(std::FILE* file, int width, int height, bool grey, RowOf row, PngError& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngErrorExit, PngWarning);
   if (png == nullptr) {
     std::snprintf(error.message, sizeof error.message, "out of memory");
@@ -92,11 +94,12 @@ bool CompressPng(std::FILE* file, const Bitmap24& bitmap, PngError& error) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()), static_cast<png_uint_32>(bitmap.Height()), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  png_set_bgr(png);
-  for (int y = 0; y < bitmap.Height(); ++y) png_write_row(png, bitmap.Row(y));
+  if (!grey) png_set_bgr(png);
+  for (int y = 0; y < height; ++y) png_write_row(png, row(y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -143,9 +146,42 @@ bool WriteJpeg(std::FILE* file, const Bitmap24& bitmap, int quality, std::string
 
 bool WritePng(std::FILE* file, const Bitmap24& bitmap, std::string& reason) {
   PngError error;
-  if (CompressPng(file, bitmap, error)) return true;
+  if (CompressPng(file, bitmap.Width(), bitmap.Height(), false, [&](int y) { return bitmap.Row(y); }, error))
+    return true;
   reason = error.message;
   return false;
+}
+
+bool WriteGreyPng(std::FILE* file, const GreyImage& image, std::string& reason) {
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Levels.size() != static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height)) {
+    reason = "empty picture";
+    return false;
+  }
+  PngError error;
+  const std::uint8_t* first = image.Levels.data();
+  const std::size_t width = static_cast<std::size_t>(image.Width);
+  auto row = [&](int y) { return first + static_cast<std::size_t>(y) * width; };
+  if (CompressPng(file, image.Width, image.Height, true, row, error)) return true;
+  reason = error.message;
+  return false;
+}
+
+PictureWriteResult WriteGreyPngFile(const GreyImage& image, const std::string& path, FileWriter::Naming naming) {
+  PictureWriteResult result;
+  FileWriter writer;
+  if (!writer.Open(path, naming)) {
+    result.Reason = writer.Reason();
+    return result;
+  }
+  if (!WriteGreyPng(writer.Stream(), image, result.Reason)) return result;  // the writer removes its temporary
+  if (!writer.Commit()) {
+    result.Reason = writer.Reason();
+    return result;
+  }
+  result.Written = true;
+  result.Path = writer.Path();
+  return result;
 }
 
 PictureWriteResult WritePictureFile(const Bitmap24& bitmap, PictureFormat format, const std::string& path,

@@ -5,8 +5,10 @@
 // through FileWriter, so a failure (no such folder, full disk) leaves no
 // partial file. Any thread.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "files/FileWriter.h"
 #include "picture/Bitmap24.h"
@@ -28,6 +30,17 @@ struct PictureWriteResult {
 bool WriteBmp(std::FILE* file, const Bitmap24& bitmap, std::string& reason);
 bool WriteJpeg(std::FILE* file, const Bitmap24& bitmap, int quality, std::string& reason);
 bool WritePng(std::FILE* file, const Bitmap24& bitmap, std::string& reason);
+
+// An 8-bit greyscale picture, rows top to bottom, Width levels each.
+struct GreyImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Levels;
+};
+
+bool WriteGreyPng(std::FILE* file, const GreyImage& image, std::string& reason);
+PictureWriteResult WriteGreyPngFile(const GreyImage& image, const std::string& path,
+                                    FileWriter::Naming naming = FileWriter::Naming::Replace);
 
 // Writes `bitmap` to `path` in `format`. With Replace naming a file of that
 // name is replaced only once the new one is complete; with Unique it is never

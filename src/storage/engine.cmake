@@ -3,6 +3,7 @@
 target_sources(tarnwell_engine PRIVATE
   src/storage/AutoSave.cpp
   src/storage/AutoSaveSettings.cpp
+  src/storage/ChartRows.cpp
   src/storage/DataFile.cpp
   src/storage/FileChooser.cpp
   src/storage/FolderLists.cpp

@@ -86,7 +86,7 @@ TEST(DecodeJobs, OutputPerRecordingInTheOrderGivenWhateverFinishesFirst) {
     fs::remove_all(scratch / "out");
     fs::create_directories(scratch / "out");
     // The standard chain: one line of output per picture, nothing else.
-    std::vector<std::string> args = {"--standard", "-j", jobs, "-o", (scratch / "out").string()};
+    std::vector<std::string> args = {"--standard", "--format", "orv", "-j", jobs, "-o", (scratch / "out").string()};
     args.insert(args.end(), inputs.begin(), inputs.end());
     const RunResult run = RunDecoder(args, scratch);
     EXPECT_EQ(run.ExitCode, 1) << run.Err;  // unreadable recordings, as with one thread
@@ -156,7 +156,7 @@ TEST(DecodeStandardInput, WavStreamPicturesAreWrittenAsTheyEnd) {
   const fs::path scratch = ScratchFolder();
   const std::vector<std::int16_t> first = Transmissions(1, 20);
   const std::vector<std::int16_t> second = Transmissions(1, 30);
-  const std::string command = Command({"-o", (scratch / "out").string(), "-"}) + " >" +
+  const std::string command = Command({"--format", "orv", "-o", (scratch / "out").string(), "-"}) + " >" +
                               Quote((scratch / "stdout.txt").string()) + " 2>" +
                               Quote((scratch / "stderr.txt").string());
   std::FILE* pipe = ::popen(command.c_str(), "w");
@@ -199,13 +199,13 @@ TEST(DecodeStandardInput, RawSamplesAtTheirRate) {
   const fs::path scratch = ScratchFolder();
   const std::vector<std::int16_t> samples = Transmissions(1, 40);
   const std::string wav = WriteRecording(scratch / "chart.wav", samples);
-  RunResult run = RunDecoder({"-o", (scratch / "out").string(), wav}, scratch);
+  RunResult run = RunDecoder({"--format", "orv", "-o", (scratch / "out").string(), wav}, scratch);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const std::string fromFile = Slurp(scratch / "out" / "chart-001.orv");
   ASSERT_FALSE(fromFile.empty()) << run.Out;
 
   std::ofstream(scratch / "chart.raw", std::ios::binary) << Bytes(samples);
-  run = RunDecoder({"--raw-rate", "22050", "--names", "number", "-o", (scratch / "out").string(), "-"}, scratch,
+  run = RunDecoder({"--format", "orv", "--raw-rate", "22050", "--names", "number", "-o", (scratch / "out").string(), "-"}, scratch,
             (scratch / "chart.raw").string());
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(Slurp(scratch / "out" / "stdin-001.orv"), fromFile);
@@ -215,7 +215,7 @@ TEST(DecodeStandardInput, RawSamplesAtTheirRate) {
   const std::string sox = "sox -D -q " + Quote(wav) + " -r 48000 -t raw -e signed -b 16 -L " +
                           Quote((scratch / "chart48.raw").string());
   ASSERT_EQ(std::system(sox.c_str()), 0) << "sox is needed (scripts/setup installs it)";
-  run = RunDecoder({"--raw-rate=48000", "--names=number", "-o", (scratch / "out").string(), "-"}, scratch,
+  run = RunDecoder({"--format", "orv", "--raw-rate=48000", "--names=number", "-o", (scratch / "out").string(), "-"}, scratch,
             (scratch / "chart48.raw").string());
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const std::string at48 = Slurp(scratch / "out" / "stdin-001.orv");
@@ -289,7 +289,7 @@ bool AppearsIn(const fs::path& path, const std::string& text) {
 TEST(DecodeStandardInput, PicturesWaitWhileTheOutputFolderIsGone) {
   const fs::path scratch = ScratchFolder();
   const fs::path out = scratch / "out";
-  const std::string command = Command({"--raw-rate", "22050", "--names", "number", "-o", out.string(), "-"}) +
+  const std::string command = Command({"--format", "orv", "--raw-rate", "22050", "--names", "number", "-o", out.string(), "-"}) +
                               " >" + Quote((scratch / "stdout.txt").string()) + " 2>" +
                               Quote((scratch / "stderr.txt").string());
   std::FILE* pipe = ::popen(command.c_str(), "w");
@@ -337,7 +337,7 @@ TEST(DecodeStandardInput, TerminationSignalWritesThePictureBeingReceived) {
     ::close(input[1]);
     std::freopen((scratch / "stdout.txt").c_str(), "w", stdout);
     std::freopen((scratch / "stderr.txt").c_str(), "w", stderr);
-    ::execl(TARNWELL_DECODE_EXE, TARNWELL_DECODE_EXE, "--raw-rate", "22050", "--names", "number", "-o",
+    ::execl(TARNWELL_DECODE_EXE, TARNWELL_DECODE_EXE, "--format", "orv", "--raw-rate", "22050", "--names", "number", "-o",
             (scratch / "out").c_str(), "-", static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -80,13 +80,13 @@ TEST(DecodeUdp, SamePicturesAsTheRecordingAt48kHz) {
                           Quote((scratch / "chart.wav").string()) + " -t raw " +
                           Quote((scratch / "chart48.raw").string());
   ASSERT_EQ(std::system(sox.c_str()), 0) << "sox is needed (scripts/setup installs it)";
-  RunResult run = RunDecoder({"-o", (scratch / "out").string(), (scratch / "chart.wav").string()}, scratch);
+  RunResult run = RunDecoder({"--format", "orv", "-o", (scratch / "out").string(), (scratch / "chart.wav").string()}, scratch);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   ASSERT_NE(run.Out.find("2 pictures"), std::string::npos) << run.Out;
 
   const int port = FreeUdpPort();
   const std::string command =
-      test::DecoderCommand({"--udp", "127.0.0.1:" + std::to_string(port), "--udp-timeout", "2", "--names", "number",
+      test::DecoderCommand({"--format", "orv", "--udp", "127.0.0.1:" + std::to_string(port), "--udp-timeout", "2", "--names", "number",
                             "-o", (scratch / "udp").string()}) +
       " </dev/null >" + Quote((scratch / "udp.out").string()) + " 2>" + Quote((scratch / "udp.err").string());
   std::atomic<int> status{-1};
@@ -132,6 +132,7 @@ TEST(DecodeUdp, CaughtSignalEndsTheRunAndSavesThePictureBeingReceived) {
   options.UdpRateHz = 22050;
   options.OutputFolder = (scratch / "out").string();
   options.Names = DecodeOptions::Naming::Number;
+  options.Format = AutoSaveKind::DataFile;
   const RecordingDecoder decoder(options);
 
   struct sigaction quiet {};
@@ -191,7 +192,7 @@ TEST(DecodeUdp, TerminationSignalsWriteThePictureBeingReceived) {
       std::freopen((scratch / "stdout.txt").c_str(), "w", stdout);
       std::freopen((scratch / "stderr.txt").c_str(), "w", stderr);
       const std::string address = "127.0.0.1:" + std::to_string(port);
-      ::execl(TARNWELL_DECODE_EXE, TARNWELL_DECODE_EXE, "--udp", address.c_str(), "--udp-rate", "22050",
+      ::execl(TARNWELL_DECODE_EXE, TARNWELL_DECODE_EXE, "--format", "orv", "--udp", address.c_str(), "--udp-rate", "22050",
               "--udp-timeout", "0", "--names", "number", "-o", scratch.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }

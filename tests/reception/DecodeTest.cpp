@@ -42,7 +42,7 @@ struct PrintedPicture {
 };
 
 std::vector<PrintedPicture> PrintedPictures(const std::string& out) {
-  static const std::regex line(R"((.*\.orv): (\d+) lines, ([0-9.]+) s to ([0-9.]+) s( \(\d+ lpm, IOC \d+\))?)");
+  static const std::regex line(R"((.*\.(?:orv|png|jpg|bmp)): (\d+) lines, ([0-9.]+) s to ([0-9.]+) s( \(\d+ lpm, IOC \d+\))?)");
   std::vector<PrintedPicture> pictures;
   std::istringstream in(out);
   std::string text;
@@ -199,7 +199,7 @@ TEST_P(DecodeEndToEnd, TwoTransmissionsGiveTwoPicturesInPlace) {
   std::string error;
   ASSERT_TRUE(test::WriteWav(wav, samples.data(), samples.size(), 22050, 1, error)) << error;
 
-  std::vector<std::string> args = {"-o", (scratch / "out").string(), "--lpm", std::to_string(c.LinesPerMinute),
+  std::vector<std::string> args = {"--format", "orv", "-o", (scratch / "out").string(), "--lpm", std::to_string(c.LinesPerMinute),
                                    "--sync-ms", std::to_string(static_cast<int>(c.SyncMs)), wav};
   const RunResult run = RunDecoder(args, scratch);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -262,7 +262,7 @@ TEST(Decode, ManualSweepEndsAtEndOfInput) {
   EXPECT_TRUE(PrintedPictures(run.Out).empty()) << run.Out;
   EXPECT_TRUE(fs::is_empty(scratch / "out"));
 
-  run = RunDecoder({"--manual", "-o", (scratch / "out").string(), wav}, scratch);
+  run = RunDecoder({"--manual", "--format", "orv", "-o", (scratch / "out").string(), wav}, scratch);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
   ASSERT_EQ(pictures.size(), 1u) << run.Out;
@@ -290,7 +290,7 @@ TEST(Decode, FullDiskIsReportedAndLeavesNoFile) {
 
   RunResult run;
   {
-    test::FileSizeLimit limit(20000);  // the picture needs far more; the output lines fit
+    test::FileSizeLimit limit(2000);  // the picture needs far more; the output lines fit
     run = RunDecoder({"-o", (scratch / "out").string(), wav}, scratch);
   }
   EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
@@ -314,7 +314,7 @@ TEST(Decode, ManualSweepAtTheRightEdge) {
     fs::remove_all(scratch / "out");
     fs::create_directories(scratch / "out");
     // The standard chain: a line every 0.5 s from the first buffer on.
-    std::vector<std::string> args = {"--standard", "--manual", "-o", (scratch / "out").string(), wav};
+    std::vector<std::string> args = {"--standard", "--manual", "--format", "orv", "-o", (scratch / "out").string(), wav};
     if (!restart) args.insert(args.begin(), "--no-restart");
     const RunResult run = RunDecoder(args, scratch);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -478,7 +478,7 @@ TEST_F(SharedRecording, RobustModeStartsByItselfAndPrintsTheClockOffset) {
 }
 
 TEST_F(SharedRecording, ManualLineMeansFollowTheChart) {
-  const RunResult run = RunDecoder({"--manual", "-o", (scratch_ / "out").string(), wav_}, scratch_);
+  const RunResult run = RunDecoder({"--manual", "--format", "orv", "-o", (scratch_ / "out").string(), wav_}, scratch_);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
   ASSERT_EQ(pictures.size(), 1u) << run.Out;
