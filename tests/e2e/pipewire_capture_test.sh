@@ -168,7 +168,7 @@ echo "ok: --list-devices lists the SDR sink's monitor on PipeWire"
 
 "$makefax" "$work/fax.wav" --minutes 0.4 --phasing 6 >/dev/null || fail "cannot write the fax recording"
 mkdir -p "$work/from-file" "$work/from-dump"
-"$decoder" --names number -o "$work/from-file" "$work/fax.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
+"$decoder" --format orv --names number -o "$work/from-file" "$work/fax.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
 rm -f "$work/dump.raw"
 "$program" --device sdr_out.monitor --dump-capture "$work/dump.raw" --quit-after 120 >"$work/app.out" 2>"$work/app.log" &
 app_pid=$!
@@ -182,7 +182,7 @@ module=$(make_sdr_sink)
 wait_log 'recording from the source "sdr_out.monitor", which is there now' 10 "the SDR sink coming back"
 play_clip_and_end "$work/fax.wav" "the fax after the sink came back" sdr_out
 # PipeWire converts 22050 Hz through 48 kHz: the pictures, not the samples.
-"$decoder" --raw-rate 22050 --names number -o "$work/from-dump" - <"$work/dump.raw" >"$work/dump.out" 2>&1 \
+"$decoder" --format orv --raw-rate 22050 --names number -o "$work/from-dump" - <"$work/dump.raw" >"$work/dump.out" 2>&1 \
   || fail "the capture does not decode: $(cat "$work/dump.out")"
 file_lines=$(first_picture_lines "$work/file.out")
 pictures=$(grep -c '\.orv: ' "$work/dump.out")

@@ -347,7 +347,7 @@ echo "ok: --list-devices lists the monitors, and says so when there is no server
 # A short transmission (15 picture lines) played into the SDR sink.
 "$makefax" "$work/fax.wav" --minutes 0.4 --phasing 6 >/dev/null || fail "cannot write the fax recording"
 mkdir -p "$work/from-file" "$work/from-dump"
-"$decoder" --names number -o "$work/from-file" "$work/fax.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
+"$decoder" --format orv --names number -o "$work/from-file" "$work/fax.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
 rm -f "$work/dump.raw"
 "$program" --device sdr_out.monitor --dump-capture "$work/dump.raw" --quit-after 90 >"$work/app.out" 2>"$work/app.log" &
 app_pid=$!
@@ -355,7 +355,7 @@ wait_recording "the SDR sink's monitor"
 recording_from sdr_out.monitor || fail "the program does not record from sdr_out.monitor"
 play_clip_and_end "$work/fax.wav" "the fax into the SDR sink" sdr_out
 "$sdrtool" contains "$work/dump.raw" "$work/fax.wav" || fail "the fax recording did not arrive whole through the monitor"
-"$decoder" --raw-rate 22050 --names number -o "$work/from-dump" - <"$work/dump.raw" >"$work/dump.out" 2>&1 \
+"$decoder" --format orv --raw-rate 22050 --names number -o "$work/from-dump" - <"$work/dump.raw" >"$work/dump.out" 2>&1 \
   || fail "the capture does not decode: $(cat "$work/dump.out")"
 file_lines=$(first_picture_lines "$work/file.out")
 dump_lines=$(first_picture_lines "$work/dump.out")
@@ -395,7 +395,7 @@ if want station; then
 [ -n "$station" ] && [ -n "$makefax" ] && [ -n "$decoder" ] || fail "the station part needs the decoder, the fax maker and the station"
 "$makefax" "$work/chart.wav" --minutes 0.35 --phasing 6 >/dev/null || fail "cannot write the fax recording"
 mkdir -p "$work/from-file" "$work/charts"
-"$decoder" --names number -o "$work/from-file" "$work/chart.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
+"$decoder" --format orv --names number -o "$work/from-file" "$work/chart.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
 cat > "$work/schedule.xml" <<EOX
 <OCPNWeatherFaxSchedules>
   <Station Name="Test Coast">

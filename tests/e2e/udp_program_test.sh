@@ -39,7 +39,7 @@ cp "$program" "$work/bin/tarnwell"
 "$makefax" "$work/fax22.wav" --minutes 0.4 --phasing 6 >/dev/null || fail "cannot write the fax recording"
 sox -D -q "$work/fax22.wav" -r 48000 "$work/fax.wav" || fail "sox cannot make the 48 kHz copy"
 mkdir -p "$work/from-file" "$work/from-dump"
-"$decoder" --names number -o "$work/from-file" "$work/fax.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
+"$decoder" --format orv --names number -o "$work/from-file" "$work/fax.wav" >"$work/file.out" 2>&1 || fail "the recording does not decode"
 
 port=$("$sdrtool" freeport) || fail "no free UDP port"
 "$work/bin/tarnwell" --udp "127.0.0.1:$port" --udp-rate 48000 --dump-capture "$work/dump.raw" --quit-after 120 \
@@ -59,7 +59,7 @@ wait_exit 15 "after the UDP audio"
 [ "$status" = 0 ] || fail "the program exited with status $status"
 grep -q "capture audio lost" "$work/app.log" && fail "audio was lost: $(grep 'audio lost' "$work/app.log")"
 
-"$decoder" --raw-rate 22050 --names number -o "$work/from-dump" - <"$work/dump.raw" >"$work/dump.out" 2>&1 \
+"$decoder" --format orv --raw-rate 22050 --names number -o "$work/from-dump" - <"$work/dump.raw" >"$work/dump.out" 2>&1 \
   || fail "the capture does not decode: $(cat "$work/dump.out")"
 [ -s "$work/from-file/fax-001.orv" ] || fail "the recording gave no picture: $(cat "$work/file.out")"
 cmp -s "$work/from-file/fax-001.orv" "$work/from-dump/stdin-001.orv" \

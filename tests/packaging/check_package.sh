@@ -193,10 +193,19 @@ installed)
   mkdir "$scratch/charts"
   cat "$scratch/chart.wav" | "$bin/tarnwell-decode" -o "$scratch/charts" - >"$scratch/decoded" ||
     fail "decoding a piped stream exits $?: $(cat "$scratch/decoded")"
-  streamed=("$scratch"/charts/*.orv)
+  streamed=("$scratch"/charts/*.png)
   [ "${#streamed[@]}" = 1 ] && [ -s "${streamed[0]}" ] ||
     fail "not one picture from the piped stream: ${streamed[*]}: $(cat "$scratch/decoded")"
-  head -c 7 "${streamed[0]}" | grep -q '^OrvFax2$' || fail "${streamed[0]} lacks the magic"
+  # The chart itself: a greyscale PNG at the width of IOC 576.
+  identify -format '%w %[channels]' "${streamed[0]}" | grep -q '^1809 gray' ||
+    fail "${streamed[0]} is not a 1809-wide grey chart: $(identify "${streamed[0]}" 2>&1)"
+  # The received-data file, as earlier versions wrote by default.
+  mkdir "$scratch/data"
+  "$bin/tarnwell-decode" --format orv -o "$scratch/data" "$scratch/chart.wav" >"$scratch/decoded" ||
+    fail "decoding into a data file exits $?: $(cat "$scratch/decoded")"
+  datafiles=("$scratch"/data/*.orv)
+  [ "${#datafiles[@]}" = 1 ] && head -c 7 "${datafiles[0]}" | grep -q '^OrvFax2$' ||
+    fail "no data file with its magic from --format orv: ${datafiles[*]}"
 
   # Settings: the installed program keeps them in the XDG configuration
   # folder, even when its own folder is writable (as it is here, and as
@@ -208,7 +217,7 @@ installed)
   echo "autospawn = no" >"$scratch/client.conf"
   env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" \
       QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent PULSE_CLIENTCONFIG="$scratch/client.conf" \
-      "$bin/tarnwell" --input "$scratch/chart.wav" --speed 20 --quit-after 1 "${streamed[0]}" \
+      "$bin/tarnwell" --input "$scratch/chart.wav" --speed 20 --quit-after 1 "${datafiles[0]}" \
       >"$scratch/run.log" 2>&1 || fail "the installed tarnwell exits $?: $(tail -5 "$scratch/run.log")"
   ini=$scratch/home/config/tarnwell/tarnwell.ini
   [ -f "$ini" ] || fail "no settings at $ini; the program said: $(tail -5 "$scratch/run.log")"

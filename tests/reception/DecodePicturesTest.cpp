@@ -87,7 +87,7 @@ class DecodePictures : public ::testing::Test {
 
     // The received data of the same recording: the yardstick.
     fs::create_directories(*scratch_ / "orv");
-    const Decoded d = Decode({"-o", (*scratch_ / "orv").string(), Wav()}, *scratch_);
+    const Decoded d = Decode({"--format", "orv", "-o", (*scratch_ / "orv").string(), Wav()}, *scratch_);
     ASSERT_EQ(d.ExitCode, 0) << d.Err;
     ASSERT_EQ(d.Pictures.size(), 1u) << d.Out;
     store_ = new LineStore;
@@ -127,6 +127,9 @@ TEST_F(DecodePictures, EveryFormatSizeAndTurnReadsBackAsTheReceivedPicture) {
       {{"--format=bmp", "--size", "3"}, ".bmp", "BMP3", 3, false, 0.0},
       {{"--format", "png", "--size=2", "--turn"}, ".png", "PNG", 2, true, 0.0},
       {{"--turn", "--format", "jpg", "--size", "3"}, ".jpg", "JPEG", 3, true, 3.0},
+      // A size or a turn alone asks for the export picture as PNG.
+      {{"--size", "2"}, ".png", "PNG", 2, false, 0.0},
+      {{"--turn"}, ".png", "PNG", 1, true, 0.0},
   };
   ASSERT_GT(header_.LineCount, 40);
   int run = 0;
@@ -154,15 +157,18 @@ TEST_F(DecodePictures, EveryFormatSizeAndTurnReadsBackAsTheReceivedPicture) {
   }
 }
 
-TEST_F(DecodePictures, PictureOptionsWithoutAPictureFormatAreRefused) {
+TEST_F(DecodePictures, OptionsOfAnotherKindOfPictureAreRefused) {
   struct Case {
     std::vector<std::string> Args;
     const char* Message;
   };
   const Case cases[] = {
-      {{"--size", "2"}, "--size applies to pictures only"},
-      {{"--turn", "--format", "orv"}, "--turn applies to pictures only"},
-      {{"--format", "gif"}, "--format wants orv, png, jpg or bmp"},
+      {{"--turn", "--format", "orv"}, "--turn applies to the export pictures only"},
+      {{"--format", "chart", "--size", "2"}, "--size applies to the export pictures only"},
+      {{"--keep-all", "--format", "png"}, "--keep-all applies to the chart pictures only"},
+      {{"--keep-all", "--size", "3"}, "--keep-all applies to the chart pictures only"},
+      {{"--format", "orv", "--keep-all"}, "--keep-all applies to the chart pictures only"},
+      {{"--format", "gif"}, "--format wants chart, orv, png, jpg or bmp"},
       {{"--format", "png", "--size", "4"}, "--size wants a whole number from 1 to 3"},
   };
   for (const Case& c : cases) {

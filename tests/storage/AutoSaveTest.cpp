@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,65 @@ TEST_P(AutoSavePictureFailure, FullDiskKeepsThePictureWaitingUnderItsName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AutoSavePictureFailure, ::testing::Values(AutoSaveKind::Bitmap, AutoSaveKind::Jpeg));
+
+// The chart is taken from its owner once per save, written as a grey PNG,
+// and kept whole while the disk is full, to be written later unchanged.
+TEST_F(AutoSaveTest, ChartWaitsWholeWhileTheDiskIsFullAndIsWrittenLater) {
+  ReceptionEngine& e = *engine_;
+  e.AutoSave.Kind = AutoSaveKind::Chart;
+  int taken = 0;
+  e.AutoSave.TakeChart = [&taken] {
+    ++taken;
+    GreyImage chart;
+    chart.Width = 1809;
+    chart.Height = 50;
+    // Noise does not pack: the file cannot fit the limit below.
+    std::mt19937 random(7);
+    for (int i = 0; i < chart.Width * chart.Height; ++i) chart.Levels.push_back(static_cast<std::uint8_t>(random()));
+    return chart;
+  };
+  Receive(50);
+  {
+    FileSizeLimit limit(4000);
+    e.SavePicture();
+  }
+  EXPECT_EQ(taken, 1);
+  EXPECT_TRUE(saved_.empty());
+  EXPECT_TRUE(FolderEntries().empty()) << "partial file left behind";
+  ASSERT_EQ(troubles_.size(), 1u);
+  EXPECT_EQ(troubles_[0].Path, (folder_ / "202403081530.png").string());
+  EXPECT_EQ(e.State.LineCount, 0);
+
+  EXPECT_TRUE(e.Saver.RetryWaiting());
+  EXPECT_EQ(taken, 1) << "the chart of a later picture was taken for the waiting one";
+  ASSERT_EQ(saved_.size(), 1u);
+  EXPECT_TRUE(late_[0]);
+  const test::ReadBackImage image = test::ReadImageBack(saved_[0].first);
+  ASSERT_TRUE(image.Ok) << image.Error;
+  EXPECT_EQ(image.Width, 1809);
+  EXPECT_EQ(image.Height, 50);
+  std::mt19937 random(7);
+  int differing = 0;
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 1809; ++x) {
+      const std::uint8_t level = static_cast<std::uint8_t>(random());
+      differing += !(image.Pixel(x, y) == Rgb{level, level, level});
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(AutoSaveTest, EmptyChartWritesNoFileAndStillClears) {
+  ReceptionEngine& e = *engine_;
+  e.AutoSave.Kind = AutoSaveKind::Chart;
+  e.AutoSave.TakeChart = [] { return GreyImage{}; };
+  Receive(2);
+  e.SavePicture();
+  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_TRUE(troubles_.empty());
+  EXPECT_EQ(e.State.LineCount, 0);
+  EXPECT_EQ(e.Saver.Waiting(), 0u);
+}
 
 TEST(DateTimeName, IsTheLocalMinuteAsTwelveDigits) {
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -9,4 +9,5 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/storage/ExportPictureTest.cpp
   tests/storage/ImageExportTest.cpp
   tests/storage/PictureWriterTest.cpp
+  tests/storage/ChartRowsTest.cpp
 )
