@@ -61,6 +61,7 @@ void ReceptionEngine::ProcessSamples(const std::int16_t* samples) {
 void ReceptionEngine::CollectCharts(bool keepAll) {
   keepWholeChart_ = keepAll;
   Chart.Enable();
+  Robust.Lines.EnableChartCut();
   AutoSave.TakeChart = [this] {
     ChartBounds bounds;
     if (Settings.RobustReception) {

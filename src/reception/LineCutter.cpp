@@ -42,29 +42,33 @@ void BoxSmooth(const T* in, T* out, std::int64_t count, int length, double weigh
   }
 }
 
+// Hamming-windowed sinc at `cutoffHz`, one set of taps per fraction of a
+// sample, each summing to 1.
+template <int Taps, int Phases>
+void MakeTaps(double cutoffHz, double (&taps)[Phases + 1][Taps]) {
+  constexpr double kPi = 3.141592653589793;
+  constexpr int kCentre = Taps / 2;
+  const double fc = cutoffHz / RobustFrontEnd::kRateHz;
+  for (int p = 0; p <= Phases; ++p) {
+    const double fraction = static_cast<double>(p) / Phases;
+    double* h = taps[p];
+    double sum = 0.0;
+    for (int k = 0; k < Taps; ++k) {
+      // Tap k weighs the sample k - kCentre after the point's whole sample.
+      const double x = k - kCentre - fraction;
+      const double ideal = x == 0.0 ? 2 * fc : std::sin(2 * kPi * fc * x) / (kPi * x);
+      const double w = (x + kCentre + 1) / (Taps + 1);  // 0..1 across the span
+      h[k] = ideal * (0.54 - 0.46 * std::cos(2 * kPi * w));
+      sum += h[k];
+    }
+    for (int k = 0; k < Taps; ++k) h[k] /= sum;
+  }
+}
+
 }  // namespace
 
 LineCutter::LineCutter() {
-  // Hamming-windowed sinc, one set of taps per fraction of a sample, summing to 1.
-  constexpr double kPi = 3.141592653589793;
-  constexpr int kCentre = kTaps / 2;
-  for (int c = 0; c < kSpeeds; ++c) {
-    const double fc = kCutoffHz[c] / RobustFrontEnd::kRateHz;
-    for (int p = 0; p <= kPhases; ++p) {
-      const double fraction = static_cast<double>(p) / kPhases;
-      double* taps = taps_[c][p];
-      double sum = 0.0;
-      for (int k = 0; k < kTaps; ++k) {
-        // Tap k weighs the sample k - kCentre after the point's whole sample.
-        const double x = k - kCentre - fraction;
-        const double ideal = x == 0.0 ? 2 * fc : std::sin(2 * kPi * fc * x) / (kPi * x);
-        const double w = (x + kCentre + 1) / (kTaps + 1);  // 0..1 across the span
-        taps[k] = ideal * (0.54 - 0.46 * std::cos(2 * kPi * w));
-        sum += taps[k];
-      }
-      for (int k = 0; k < kTaps; ++k) taps[k] /= sum;
-    }
-  }
+  for (int c = 0; c < kSpeeds; ++c) MakeTaps<kTaps, kPhases>(kCutoffHz[c], taps_[c]);
   // Room for the longest line (60 lpm, a clock 1000 ppm slow) and the filters.
   const auto span = static_cast<std::size_t>(RobustFrontEnd::kRateHz * 1.002) + 4 * kTaps + 2 * kMaxBox;
   span_.assign(span, Pair{0.0, 0.0});
@@ -73,10 +77,27 @@ LineCutter::LineCutter() {
 
 void LineCutter::Cut(const RobustFrontEnd& front, double start, double period, int points, double pointOffset,
                      int linesPerMinute, double black, double scale, std::uint8_t* out, bool newLine) {
+  const std::int64_t first = static_cast<std::int64_t>(std::floor(start)) - (kTaps + kMaxBox);
+  Smooth(front, first, static_cast<std::int64_t>(period), newLine);
+  Interpolate(taps_[SpeedClass(linesPerMinute)], first, start, period / points, points, pointOffset, black, scale,
+              out);
+}
+
+void LineCutter::CutWithCutoff(const RobustFrontEnd& front, double start, double period, int points,
+                               double pointOffset, double cutoffHz, double black, double scale, std::uint8_t* out) {
+  if (cutoffHz != ownCutoffHz_) {
+    MakeTaps<kTaps, kPhases>(cutoffHz, ownTaps_);
+    ownCutoffHz_ = cutoffHz;
+  }
+  const std::int64_t first = static_cast<std::int64_t>(std::floor(start)) - (kTaps + kMaxBox);
+  Smooth(front, first, static_cast<std::int64_t>(period), false);
+  Interpolate(ownTaps_, first, start, period / points, points, pointOffset, black, scale, out);
+}
+
+void LineCutter::Smooth(const RobustFrontEnd& front, std::int64_t first, std::int64_t periodSamples, bool newLine) {
   const int margin = kTaps + kMaxBox;
-  const std::int64_t first = static_cast<std::int64_t>(std::floor(start)) - margin;
-  const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(span_.size()),
-                                                    static_cast<std::int64_t>(period) + 2 * margin + 2);
+  const std::int64_t count =
+      std::min<std::int64_t>(static_cast<std::int64_t>(span_.size()), periodSamples + 2 * margin + 2);
   const SampleRing& re = front.ProductRe();
   const SampleRing& im = front.ProductIm();
   for (std::int64_t n = 0; n < count; ++n) span_[static_cast<std::size_t>(n)] = Pair{re.At(first + n), im.At(first + n)};
@@ -102,9 +123,10 @@ void LineCutter::Cut(const RobustFrontEnd& front, double start, double period, i
   const double blend = (smoothing_ - shortBox) / 2.0;
   BoxSmooth(span_.data(), smooth_.data(), count, shortBox, 1.0 - blend, false);
   if (blend > 0.0) BoxSmooth(span_.data(), smooth_.data(), count, shortBox + 2, blend, true);
+}
 
-  const double (*taps)[kTaps] = taps_[SpeedClass(linesPerMinute)];
-  const double step = period / points;
+void LineCutter::Interpolate(const double (*taps)[kTaps], std::int64_t first, double start, double step, int points,
+                             double pointOffset, double black, double scale, std::uint8_t* out) const {
   for (int k = 0; k < points; ++k) {
     const double t = start + step * (k + pointOffset);
     const double whole = std::floor(t);

@@ -36,6 +36,10 @@ class LineCutter {
   // and how steady the signal was on it is followed.
   void Cut(const RobustFrontEnd& front, double start, double period, int points, double pointOffset,
            int linesPerMinute, double black, double scale, std::uint8_t* out, bool newLine = true);
+  // The same with the picture low-pass at `cutoffHz` instead of the drum
+  // speed's own (a line cut at another width than the store's).
+  void CutWithCutoff(const RobustFrontEnd& front, double start, double period, int points, double pointOffset,
+                     double cutoffHz, double black, double scale, std::uint8_t* out);
 
   // How much the amplitude wavered over the recent lines (its standard
   // deviation over its mean), and the smoothing it chose, in robust samples.
@@ -46,6 +50,13 @@ class LineCutter {
   // Taps per drum speed class (60, 90, 120 lpm and more) and fraction of a sample.
   static constexpr int kSpeeds = 3;
   double taps_[kSpeeds][kPhases + 1][kTaps] = {};
+  // Taps for the last cutoff asked for by CutWithCutoff.
+  double ownTaps_[kPhases + 1][kTaps] = {};
+  double ownCutoffHz_ = -1.0;
+
+  void Smooth(const RobustFrontEnd& front, std::int64_t first, std::int64_t count, bool newLine);
+  void Interpolate(const double (*taps)[kTaps], std::int64_t first, double start, double step, int points,
+                   double pointOffset, double black, double scale, std::uint8_t* out) const;
   // A product as two doubles side by side: one vector instruction for both.
   typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
   std::vector<Pair> span_;

@@ -25,29 +25,48 @@ double BesselI0(double x) {
 
 }  // namespace
 
-RobustFrontEnd::RobustFrontEnd() {
+namespace {
+
+// Kaiser-windowed sinc low-pass at `cutoffHz`, about 50 dB, summing to 1.
+void MakeLowPass(double cutoffHz, double (&taps)[RobustFrontEnd::kTaps]) {
+  constexpr double kBeta = 4.6;
+  constexpr int n = RobustFrontEnd::kTaps;
+  const double fc = cutoffHz / kSampleRateHz;
+  double sum = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const double x = k - (n - 1) / 2.0;
+    const double ideal = x == 0.0 ? 2 * fc : std::sin(2 * kPi * fc * x) / (kPi * x);
+    const double r = 2.0 * k / (n - 1) - 1.0;
+    taps[k] = ideal * BesselI0(kBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / BesselI0(kBeta);
+    sum += taps[k];
+  }
+  for (double& t : taps) t /= sum;
+}
+
+}  // namespace
+
+RobustFrontEnd::RobustFrontEnd(double cutoffHz) {
   for (int n = 0; n < 441; ++n) {
     const double phase = -2 * kPi * 1900.0 * n / kSampleRateHz;
     mix_[n] = Pair{std::cos(phase), std::sin(phase)};
   }
-  // Passes the sub-carrier (1900 Hz +- 1.4 kHz once mixed down, as wide as
-  // fine detail needs; more lets in noise) and stops from about 2.3 kHz:
-  // the mirror image at -3800 Hz and everything that would fold onto the
-  // band at the lower rate. Kaiser window, about 50 dB.
-  constexpr double kCutoffHz = 1400.0;
-  constexpr double kBeta = 4.6;
-  const double fc = kCutoffHz / kSampleRateHz;
-  double sum = 0.0;
-  for (int k = 0; k < kTaps; ++k) {
-    const double x = k - (kTaps - 1) / 2.0;
-    const double ideal = x == 0.0 ? 2 * fc : std::sin(2 * kPi * fc * x) / (kPi * x);
-    const double r = 2.0 * k / (kTaps - 1) - 1.0;
-    taps_[k] = ideal * BesselI0(kBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / BesselI0(kBeta);
-    sum += taps_[k];
-  }
-  for (double& t : taps_) t /= sum;
+  // The standard band passes the sub-carrier 1900 Hz +- 1.4 kHz once mixed
+  // down (as wide as fine detail needs where noise is; more lets it in) and
+  // stops from about 2.3 kHz: the mirror image at -3800 Hz and everything
+  // that would fold onto the band at the lower rate.
+  MakeLowPass(kStandardCutoffHz, standardTaps_);
+  MakeLowPass(cutoffHz, ownTaps_);
   // Symmetric, so the same in either order; kept oldest input first.
+  std::copy(std::begin(ownTaps_), std::end(ownTaps_), std::begin(taps_));
   Reset();
+}
+
+void RobustFrontEnd::BlendWithStandard(double share) {
+  // In sixteenths: the taps change only when the share really does.
+  const double quantised = std::round(std::clamp(share, 0.0, 1.0) * 16.0) / 16.0;
+  if (quantised == standardShare_) return;
+  standardShare_ = quantised;
+  for (int k = 0; k < kTaps; ++k) taps_[k] = (1.0 - quantised) * ownTaps_[k] + quantised * standardTaps_[k];
 }
 
 void RobustFrontEnd::Reset() {

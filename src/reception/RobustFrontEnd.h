@@ -38,8 +38,14 @@ class RobustFrontEnd {
   static constexpr double kCentreLevel =
       ((2 * 3.141592653589793 * 1900.0 / 22050.0 - 0.42744) * 1102.25 - 128) * 1.01502;
 
-  RobustFrontEnd();
+  static constexpr double kStandardCutoffHz = 1400.0;
+
+  // `cutoffHz`: the band kept around the sub-carrier once mixed down; wider
+  // than the standard band keeps the finest detail of a clean signal.
+  explicit RobustFrontEnd(double cutoffHz = kStandardCutoffHz);
   void Reset();
+  // Moves the band towards the standard one: `share` 0 its own, 1 the standard.
+  void BlendWithStandard(double share);
 
   // One capture buffer of kBufferSamples raw samples.
   void Process(const std::int16_t* samples);
@@ -65,6 +71,9 @@ class RobustFrontEnd {
   typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
 
   double taps_[kTaps] = {};  // oldest input first
+  double ownTaps_[kTaps] = {};
+  double standardTaps_[kTaps] = {};
+  double standardShare_ = 0.0;
   Pair mix_[441];            // exp(-j 2 pi 1900 n / 22050): 441 samples are 38 whole turns
   // Mixed-down raw samples the low-pass still reaches back to, oldest first.
   Pair history_[kTaps] = {};

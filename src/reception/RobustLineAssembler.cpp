@@ -89,7 +89,14 @@ void RobustLineAssembler::NewTransmission(double offsetHz) {
   cutter_.Reset();
 }
 
-void RobustLineAssembler::SkipSamples(std::int64_t count) { front_.Skip(count); }
+void RobustLineAssembler::SkipSamples(std::int64_t count) {
+  front_.Skip(count);
+  if (chartFront_) chartFront_->Skip(count);
+}
+
+void RobustLineAssembler::EnableChartCut() {
+  if (!chartFront_) chartFront_ = std::make_unique<RobustFrontEnd>(kChartCutoffHz);
+}
 
 void RobustLineAssembler::MoveLineStart(int point) {
   point %= kLinePoints;
@@ -126,6 +133,13 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
   const SampleRing& levels = front_.Levels();
   const std::int64_t first = levels.End();
   front_.Process(samples);
+  if (chartFront_) {
+    // Noise that makes the amplitude waver is kept out by the standard band;
+    // a clean signal keeps its finest detail.
+    const double waver = cutter_.Waver();
+    chartFront_->BlendWithStandard(waver < 0.0 ? 0.0 : (waver - kWaverOfNoise) / kWaverOfNoise);
+    chartFront_->Process(samples);
+  }
   phasing_.Process(levels, first);
   if (phasing_.FitVersion() != phasingVersion_) {
     phasingVersion_ = phasing_.FitVersion();
@@ -268,7 +282,11 @@ void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& s
 }
 
 void RobustLineAssembler::CutLastLine(int points, std::uint8_t* out) {
-  cutter_.Cut(front_, emittedStart_, period_, points, 0.5, lpm_, black_, scale_, out, false);
+  // As much detail as the points hold: a little past their own Nyquist
+  // rate, where the low-pass has begun to fall.
+  const double cutoff = std::min(1.3 * points * lpm_ / 120.0, 0.45 * RobustFrontEnd::kRateHz);
+  cutter_.CutWithCutoff(chartFront_ ? *chartFront_ : front_, emittedStart_, period_, points, 0.5, cutoff, black_,
+                        scale_, out);
 }
 
 }  // namespace tarnwell

@@ -16,6 +16,7 @@
 // line), levels 0..255.
 
 #include <cstdint>
+#include <memory>
 
 #include "reception/DriftTracker.h"
 #include "reception/LineCutter.h"
@@ -85,6 +86,10 @@ class RobustLineAssembler {
   // Cuts the last finished line again at `points` levels, each the middle
   // of its share of the line (a picture at its own width).
   void CutLastLine(int points, std::uint8_t* out);
+  // From now on CutLastLine cuts from a front end of its own whose band is
+  // wide for a clean signal and narrows to the standard one as noise grows.
+  // Allocates; call before reception.
+  void EnableChartCut();
 
   static double RawSample(double robustSample) {
     return robustSample * RobustFrontEnd::kDecimation + RobustFrontEnd::kProductOffset;
@@ -136,7 +141,13 @@ class RobustLineAssembler {
   double levelOffsetHz_ = 0.0;
   bool levelsMeasured_ = false;
 
+  // The band of the chart's own front end, and the amplitude waver (see
+  // LineCutter) from which it narrows, fully standard at twice that.
+  static constexpr double kChartCutoffHz = 2000.0;
+  static constexpr double kWaverOfNoise = 0.08;
+
   RobustFrontEnd front_;
+  std::unique_ptr<RobustFrontEnd> chartFront_;
   LineCutter cutter_;
   PhasingEstimator phasing_;
   DriftTracker drift_;
