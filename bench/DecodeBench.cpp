@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding speed: a generated ten-minute transmission decoded in-process by
-// the command-line decoder's own code, data file written included, signal
-// generation excluded, with the standard chain and the robust reception.
-// Targets: under 1.5 s per ten minutes; the robust reception at least 700
-// times real time on one core (x_realtime_cpu, from processor time).
+// the command-line decoder's own code, data file or chart written included,
+// signal generation excluded, with the standard chain and the robust
+// reception. Targets: under 1.5 s per ten minutes; the robust reception at
+// least 700 times real time on one core (x_realtime_cpu, from processor
+// time) writing the data file, and at least 500 writing the chart (its
+// lines are cut a second time, at its own width, from a front end of its own).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -42,6 +44,7 @@ void BM_DecodeTenMinutes(benchmark::State& state) {
   options.OutputFolder = folder.string();
   options.Manual = state.range(0) != 0;
   options.Robust = state.range(1) != 0;
+  options.Format = state.range(2) != 0 ? tarnwell::AutoSaveKind::Chart : tarnwell::AutoSaveKind::DataFile;
   const tarnwell::RecordingDecoder decoder(options);
 
   // Processor time of the decoding alone: the figure for one core on a
@@ -73,12 +76,14 @@ void BM_DecodeTenMinutes(benchmark::State& state) {
 }
 
 // First argument 0: automatic (start and stop signals), 1: manual sweep;
-// second 0: the standard chain, 1: the robust reception.
+// second 0: the standard chain, 1: the robust reception; third 0: the data
+// file, 1: the chart (the decoder's default).
 BENCHMARK(BM_DecodeTenMinutes)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -45,7 +45,7 @@ void MakeLowPass(double cutoffHz, double (&taps)[RobustFrontEnd::kTaps]) {
 
 }  // namespace
 
-RobustFrontEnd::RobustFrontEnd(double cutoffHz) {
+RobustFrontEnd::RobustFrontEnd(double cutoffHz, bool productsOnly) : productsOnly_(productsOnly) {
   for (int n = 0; n < 441; ++n) {
     const double phase = -2 * kPi * 1900.0 * n / kSampleRateHz;
     mix_[n] = Pair{std::cos(phase), std::sin(phase)};
@@ -132,13 +132,26 @@ void RobustFrontEnd::Process(const std::int16_t* samples) {
     }
     for (; k < kTaps; ++k) a += taps_[k] * in[k];
     const Pair sum = a + b;
-    Output(sum[0], sum[1], productRe, productIm, level, amplitude, count++);
+    if (productsOnly_) {
+      const double re = sum[0], im = sum[1];
+      productRe[count] = static_cast<float>(re * lastRe_ + im * lastIm_);
+      productIm[count++] = static_cast<float>(im * lastRe_ - re * lastIm_);
+      lastRe_ = re;
+      lastIm_ = im;
+    } else {
+      Output(sum[0], sum[1], productRe, productIm, level, amplitude, count++);
+    }
   }
   raw_ += kBufferSamples;
   productRe_.Push(productRe, count);
   productIm_.Push(productIm, count);
-  levels_.Push(level, count);
-  amplitude_.Push(amplitude, count);
+  if (productsOnly_) {
+    levels_.PushZeros(count);
+    amplitude_.PushZeros(count);
+  } else {
+    levels_.Push(level, count);
+    amplitude_.Push(amplitude, count);
+  }
 }
 
 void RobustFrontEnd::Skip(std::int64_t count) {

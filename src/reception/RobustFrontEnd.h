@@ -42,7 +42,8 @@ class RobustFrontEnd {
 
   // `cutoffHz`: the band kept around the sub-carrier once mixed down; wider
   // than the standard band keeps the finest detail of a clean signal.
-  explicit RobustFrontEnd(double cutoffHz = kStandardCutoffHz);
+  // `productsOnly`: levels and amplitude stay zero (only lines are cut from it).
+  explicit RobustFrontEnd(double cutoffHz = kStandardCutoffHz, bool productsOnly = false);
   void Reset();
   // Moves the band towards the standard one: `share` 0 its own, 1 the standard.
   void BlendWithStandard(double share);
@@ -74,6 +75,7 @@ class RobustFrontEnd {
   double ownTaps_[kTaps] = {};
   double standardTaps_[kTaps] = {};
   double standardShare_ = 0.0;
+  bool productsOnly_ = false;
   Pair mix_[441];            // exp(-j 2 pi 1900 n / 22050): 441 samples are 38 whole turns
   // Mixed-down raw samples the low-pass still reaches back to, oldest first.
   Pair history_[kTaps] = {};

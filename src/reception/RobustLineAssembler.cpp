@@ -95,7 +95,7 @@ void RobustLineAssembler::SkipSamples(std::int64_t count) {
 }
 
 void RobustLineAssembler::EnableChartCut() {
-  if (!chartFront_) chartFront_ = std::make_unique<RobustFrontEnd>(kChartCutoffHz);
+  if (!chartFront_) chartFront_ = std::make_unique<RobustFrontEnd>(kChartCutoffHz, true);
 }
 
 void RobustLineAssembler::MoveLineStart(int point) {
