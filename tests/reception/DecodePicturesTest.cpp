@@ -87,7 +87,7 @@ class DecodePictures : public ::testing::Test {
 
     // The received data of the same recording: the yardstick.
     fs::create_directories(*scratch_ / "orv");
-    const Decoded d = Decode({"-o", (*scratch_ / "orv").string(), Wav()}, *scratch_);
+    const Decoded d = Decode({"--format", "orv", "-o", (*scratch_ / "orv").string(), Wav()}, *scratch_);
     ASSERT_EQ(d.ExitCode, 0) << d.Err;
     ASSERT_EQ(d.Pictures.size(), 1u) << d.Out;
     store_ = new LineStore;
