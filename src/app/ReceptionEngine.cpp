@@ -2,12 +2,24 @@
 #include "app/ReceptionEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "reception/Demodulator.h"
 #include "reception/LineAssembler.h"
 #include "views/RedrawView.h"
 
 namespace tarnwell {
+
+namespace {
+
+// Nine tenths of the line black, as a phasing line is but for its pulse.
+bool MostlyBlack(const std::uint8_t* levels, int count) {
+  int black = 0;
+  for (int k = 0; k < count; ++k) black += levels[k] < 64;
+  return black >= 0.9 * count;
+}
+
+}  // namespace
 
 ReceptionEngine::ReceptionEngine() {
   InitialiseReceiverState(State);
@@ -67,6 +79,9 @@ void ReceptionEngine::CollectCharts(bool keepAll) {
     if (Settings.RobustReception) {
       bounds.PictureStart = Robust.Lines.PictureStartSample();
       bounds.StopOnset = Robust.StopOnsetSample();
+    } else {
+      // What came before it (the rest of the start signal) goes with the phasing lines.
+      bounds.PictureStart = standardPhasingEnd_;
     }
     return Chart.Take(bounds, keepWholeChart_);
   };
@@ -74,19 +89,34 @@ void ReceptionEngine::CollectCharts(bool keepAll) {
 
 void ReceptionEngine::KeepChartLine(const std::uint8_t* line) {
   // The first line of a picture: what was kept belongs to one saved or cleared.
-  if (State.LineCount == 0) Chart.Clear();
+  if (State.LineCount == 0) {
+    Chart.Clear();
+    standardPhasingEnd_ = -1.0;
+  }
   if (Settings.RobustReception) {
     // Cut again from the measured line at the transmission's own width.
     const int width = ChartWidthForIoc(Robust.Ioc());
     Robust.Lines.CutLastLine(width, chartLine_);
-    Chart.Add(chartLine_, width, Robust.Lines.LastLineStartSample(), Robust.Lines.PeriodSamples(), false, false);
+    const double start = Robust.Lines.LastLineStartSample();
+    const double period = Robust.Lines.PeriodSamples();
+    // The grid runs through the newest phasing pulse, which begins the last
+    // phasing line: the pulse that ends it runs on into the picture and is
+    // seldom seen as one. The line that begins there is that phasing line
+    // when it is black but for the pulse.
+    const double pictureStart = Robust.Lines.PictureStartSample();
+    const bool phasing = pictureStart >= 0 && std::fabs(start - pictureStart) < 0.5 * period &&
+                         MostlyBlack(chartLine_, width);
+    Chart.Add(chartLine_, width, start, period, phasing, false);
   } else {
     // The standard chain knows IOC 576 only, and its lines are its own points.
     const int width = ChartWidthForIoc(576);
     ShrinkLine(line, kLinePoints, chartLine_, width);
     const double period = State.RpmDivider == 2 ? 1.0 * kSampleRateHz : 0.5 * kSampleRateHz;
-    Chart.Add(chartLine_, width, static_cast<double>(samplesSeen_) - period, period, State.PhasingLine != 0,
-              State.StopToneCount > 0);
+    const double start = static_cast<double>(samplesSeen_) - period;
+    // The line handed over is aligned from the one before and this one, so
+    // the line after the last phasing line seen still holds part of it.
+    if (State.PhasingLine != 0) standardPhasingEnd_ = start + 2.0 * period;
+    Chart.Add(chartLine_, width, start, period, State.PhasingLine != 0, State.StopToneCount > 0);
   }
 }
 

@@ -85,6 +85,9 @@ class ReceptionEngine : private ToneActions {
 
   bool keepWholeChart_ = false;
   std::int64_t samplesSeen_ = 0;  // raw samples processed, for the standard chain's lines
+  // The standard chain: where the last line it took for a phasing line
+  // ended, raw samples; -1 none in this picture.
+  double standardPhasingEnd_ = -1.0;
   std::uint8_t chartLine_[ChartRows::kMaxWidth] = {};
 };
 

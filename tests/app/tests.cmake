@@ -4,6 +4,7 @@
 # the station (rigctld, UDP audio, a browser on its page) and whole
 # sequences of events through one receiver.
 target_sources(tarnwell_engine_tests PRIVATE
+  tests/app/ChartOutputTest.cpp
   tests/app/DecodeRunTest.cpp
   tests/app/DecodeUdpTest.cpp
   tests/app/PictureSequencesTest.cpp

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ImageReadBack.h"
 
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace tarnwell::test {
 
@@ -63,6 +67,44 @@ double MeanDifference(const ReadBackImage& image, const Bitmap24& bitmap) {
     }
   }
   return sum / (3.0 * image.Width * image.Height);
+}
+
+ReadBackPng ReadPngBack(const std::string& path) {
+  ReadBackPng image;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    image.Error = "cannot open " + path;
+    return image;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    image.Error = "libpng: no memory";
+    return image;
+  }
+  // Kept out of the frame libpng may jump out of.
+  std::vector<std::uint8_t>& levels = image.Levels;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    image.Error = "libpng cannot read " + path;
+    levels.clear();
+    return image;
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  image.Width = static_cast<int>(png_get_image_width(png, info));
+  image.Height = static_cast<int>(png_get_image_height(png, info));
+  image.BitDepth = png_get_bit_depth(png, info);
+  image.Grey = png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY;
+  if (image.Grey && image.BitDepth == 8 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+    levels.resize(static_cast<std::size_t>(image.Width) * image.Height);
+    for (int y = 0; y < image.Height; ++y) png_read_row(png, levels.data() + static_cast<std::size_t>(y) * image.Width, nullptr);
+    png_read_end(png, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  image.Ok = true;
+  return image;
 }
 
 }  // namespace tarnwell::test

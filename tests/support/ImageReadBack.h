@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Reads a picture file back with ImageMagick, a reader independent of ours:
-// its size, its format name and its pixels as red, green, blue bytes.
+// Reads a picture file back with a reader independent of ours: any picture
+// through ImageMagick (its size, its format name and its pixels as red,
+// green, blue bytes), a PNG through libpng's reading side as it is stored
+// (bit depth and colour type, levels of a greyscale one).
 
 #include <cstdint>
 #include <string>
@@ -30,5 +32,17 @@ ReadBackImage ReadImageBack(const std::string& path);
 // Mean absolute difference per channel between a read-back picture and a
 // bitmap of the same size (255 when the sizes differ).
 double MeanDifference(const ReadBackImage& image, const Bitmap24& bitmap);
+
+struct ReadBackPng {
+  bool Ok = false;
+  std::string Error;
+  int Width = 0;
+  int Height = 0;
+  int BitDepth = 0;
+  bool Grey = false;                 // colour type greyscale, no alpha
+  std::vector<std::uint8_t> Levels;  // Width * Height, rows from the top; 8-bit greyscale ones only
+};
+
+ReadBackPng ReadPngBack(const std::string& path);
 
 }  // namespace tarnwell::test

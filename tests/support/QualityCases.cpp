@@ -15,6 +15,8 @@ namespace tarnwell::test {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// A clean transmission's chart at its own width: the goal.
+constexpr double kCleanChartGoal = 0.98;
 // The shared recording's transmitter: 5512 samples a line at 11025 Hz instead of 5512.5.
 constexpr double kFixturePpm = 0.5 / 5512.0 * 1e6;
 
@@ -24,6 +26,7 @@ struct Fixture {
   std::vector<std::int16_t> Samples;
   FaxImage Chart;
   ExpectedPicture Expected;
+  SentImage Source;  // each row over one whole line
   bool Shared = false;
   double PictureBeginSeconds = 16.5;  // where the chart's first row begins
   double LineSeconds = 0.5 / (1.0 + kFixturePpm * 1e-6);
@@ -43,6 +46,7 @@ std::shared_ptr<const Fixture> LoadFixture(const std::string& sharedDir) {
     f->PictureBeginSeconds = static_cast<double>(signal.PictureBegin) / kFaxSampleRateHz;
   }
   f->Expected = ExpectWholeLineRows(f->Chart);
+  f->Source = SentImage{f->Chart, BarlessOptions(120)};
   return f;
 }
 
@@ -76,6 +80,7 @@ QualityTransmission Generated(const FaxImage& image, const FaxSignalOptions& o) 
   QualityTransmission t;
   t.Samples = GenerateFaxSignal(image, o).Samples;
   t.Pictures.push_back(ExpectGenerated(image, o));
+  t.Sources.push_back(SentImage{image, o});
   t.TruePpm.push_back(o.LineRateOffsetPpm + o.ClockOffsetPpm);
   return t;
 }
@@ -88,6 +93,7 @@ void AddSharedRecordingCases(std::vector<QualityCase>& cases, const std::string&
       QualityTransmission t;
       t.Samples = PassHfChannel(fixture->Samples, channel);
       t.Pictures.push_back(fixture->Expected);
+      t.Sources.push_back(fixture->Source);
       t.TruePpm.push_back(kFixturePpm + channel.ClockPpm);
       return t;
     };
@@ -108,9 +114,11 @@ void AddSharedRecordingCases(std::vector<QualityCase>& cases, const std::string&
     QualityTransmission t;
     t.Samples = fixture->Samples;
     t.Pictures.push_back(fixture->Expected);
+    t.Sources.push_back(fixture->Source);
     t.TruePpm.push_back(kFixturePpm);
     return t;
   });
+  cases.back().ChartGoal = kCleanChartGoal;
   HfChannelOptions noisy;
   noisy.SnrDb = 10.0;
   add("10 dB SNR in 3 kHz", 0.95, through(noisy));
@@ -168,7 +176,9 @@ void AddSharedRecordingCases(std::vector<QualityCase>& cases, const std::string&
       t.Samples.assign(fixture->Samples.begin() + static_cast<std::ptrdiff_t>(from), fixture->Samples.end());
       // The first whole row after the join, and one to spare.
       const int first = static_cast<int>(std::ceil((100.0 - fixture->PictureBeginSeconds) / fixture->LineSeconds)) + 1;
-      t.Pictures.push_back(ExpectWholeLineRows(Rows(fixture->Chart, first, fixture->Chart.Height)));
+      const FaxImage rest = Rows(fixture->Chart, first, fixture->Chart.Height);
+      t.Pictures.push_back(ExpectWholeLineRows(rest));
+      t.Sources.push_back(SentImage{rest, fixture->Source.Options});
       t.TruePpm.push_back(kFixturePpm);
       return t;
     };
@@ -186,6 +196,7 @@ void AddSharedRecordingCases(std::vector<QualityCase>& cases, const std::string&
       QualityTransmission t;
       t.Samples = fixture->Samples;
       t.Pictures.push_back(fixture->Expected);
+      t.Sources.push_back(fixture->Source);
       t.TruePpm.push_back(kFixturePpm);
       t.Samples.insert(t.Samples.end(), 3 * kFaxSampleRateHz, 0);
       const FaxImage second = WeatherChart(1809, 300);
@@ -195,6 +206,7 @@ void AddSharedRecordingCases(std::vector<QualityCase>& cases, const std::string&
       const FaxSignal signal = GenerateFaxSignal(second, o);
       t.Samples.insert(t.Samples.end(), signal.Samples.begin(), signal.Samples.end());
       t.Pictures.push_back(ExpectGenerated(second, o));
+      t.Sources.push_back(SentImage{second, o});
       t.TruePpm.push_back(80.0);
       return t;
     };
@@ -227,7 +239,9 @@ void AddSharedRecordingCases(std::vector<QualityCase>& cases, const std::string&
       o.PlainControlTones = plain;
       o.StartSwingHz = 675.0;
       o.LineRateOffsetPpm = -120.0;
-      return Generated(HalfWidth(chart), o);
+      QualityTransmission t = Generated(HalfWidth(chart), o);
+      t.Sources.back().Ioc = 288;
+      return t;
     };
     cases.push_back(std::move(c));
   }
@@ -293,6 +307,7 @@ void AddGeneratedCases(std::vector<QualityCase>& cases, const FaxImage& chart) {
       QualityCase c;
       c.Name = "no bar, " + speed + k.Name;
       c.Goal = 0.95;
+      if (std::string(k.Name) == "clean") c.ChartGoal = kCleanChartGoal;
       c.StandardLpm = lpm;
       c.StandardManual = true;
       c.Make = [chart, k, lpm] {
@@ -320,6 +335,7 @@ void AddGeneratedCases(std::vector<QualityCase>& cases, const FaxImage& chart) {
       for (bool fine : {false, true}) {
         QualityCase c;
         c.Name = "sync bar, " + speed + (fine ? "fine bars and grid, " : "+100 ppm, ") + noise;
+        if (!std::isfinite(snr)) c.ChartGoal = kCleanChartGoal;
         // Judged against today's chain, which follows the bar too.
         c.StandardLpm = lpm;
         const FaxImage image = fine ? detail : chart;
@@ -337,6 +353,8 @@ void AddGeneratedCases(std::vector<QualityCase>& cases, const FaxImage& chart) {
 }
 
 }  // namespace
+
+ExpectedPicture ExpectChart(const SentImage& sent, int width) { return ExpectGenerated(sent.Image, sent.Options, width); }
 
 std::vector<QualityCase> QualityCases(const std::string& sharedDir) {
   std::vector<QualityCase> cases;

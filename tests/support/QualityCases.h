@@ -16,9 +16,21 @@
 
 namespace tarnwell::test {
 
+// The source image of one transmission and how its lines were sent (bar,
+// white, the row over the rest; no bar: the row over the whole line).
+struct SentImage {
+  FaxImage Image;
+  FaxSignalOptions Options;
+  int Ioc = 576;  // its chart is 1809 elements wide, 905 for IOC 288
+};
+
+// What a chart of `width` elements a line should hold for that transmission.
+ExpectedPicture ExpectChart(const SentImage& sent, int width);
+
 struct QualityTransmission {
   std::vector<std::int16_t> Samples;       // 22050 Hz mono, as the receiver hears it
-  std::vector<ExpectedPicture> Pictures;   // what each transmission sent, in order
+  std::vector<ExpectedPicture> Pictures;   // what each transmission sent, in order (store width)
+  std::vector<SentImage> Sources;          // the same at the source's own width
   std::vector<double> TruePpm;             // each one's line rate against the receiver's clock
 };
 
@@ -26,6 +38,7 @@ struct QualityCase {
   std::string Name;
   std::string Group;            // the seeds of one condition share a group; "" stands alone
   double Goal = 0.0;            // r every picture (a group: its median) must reach; 0: none
+  double ChartGoal = 0.0;       // r every chart the decoder writes must reach; 0: none
   double ClockGoalPpm = 0.0;    // the clock measured within this of the truth; 0: not judged
   bool ManualStart = false;     // nothing to start on: the sweep is started by hand
   bool JudgeShift = true;       // the line start can be known (phasing lines or bars)

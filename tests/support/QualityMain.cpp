@@ -9,18 +9,28 @@
 // the slant left (line points per 100 lines); and the clock offset the
 // robust mode measured beside the truth. Cases measured over several channel
 // seeds end with a row for the whole group (median r, worst of the rest).
+// A second table measures the charts the decoder writes by default (PNG at
+// the transmission's own width, without phasing lines) against the source
+// image at that width: r, size, width, phasing rows left, line start, slant.
 //   tarnwell-quality [--only TEXT] [--dump DIR] [--bands]
 // --only keeps the cases whose name holds TEXT; --dump writes the received
-// pictures as PGM files (NNN-robust-P.pgm, NNN-today-P.pgm); --bands prints
-// where the line start lies in each band of 40 rows of the robust picture.
+// pictures as PGM files (NNN-robust-P.pgm, NNN-today-P.pgm) and keeps the
+// charts there (NNN-chart-PPP.png); --bands prints where the line start lies
+// in each band of 40 rows of the robust picture.
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/DecodeOptions.h"
+#include "app/RecordingDecoder.h"
 #include "support/EngineRun.h"
+#include "support/ImageReadBack.h"
 #include "support/PictureQuality.h"
 #include "support/QualityCases.h"
 #include "support/TestSupport.h"
@@ -32,6 +42,8 @@ using namespace tarnwell::test;
 
 constexpr double kShiftLimitPercent = 2.0;
 constexpr double kSlantLimit = 1.0;
+// Rows at the top of a chart looked at for phasing lines left in.
+constexpr int kPhasingRowsLooked = 10;
 
 std::string gDumpFolder;
 std::string gOnly;
@@ -132,6 +144,83 @@ std::string Verdict(const QualityCase& c, double r, bool belowToday, const CaseR
   return missed.empty() ? "yes" : "NO: " + Join(missed);
 }
 
+// The decoder's default output for a case, one table row, printed after the
+// main table.
+std::vector<std::string> gChartRows;
+
+std::string ChartRow(const QualityCase& c, const QualityTransmission& sent, int number) {
+  namespace fs = std::filesystem;
+  char stem[32];
+  std::snprintf(stem, sizeof stem, "%03d-chart", number);
+  std::string folder = gDumpFolder;
+  if (folder.empty()) {
+    std::string pattern = (fs::temp_directory_path() / "tarnwell-quality-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return "| " + c.Name + " | cannot make a temporary folder |";
+    folder = pattern;
+  }
+  DecodeOptions options;
+  options.OutputFolder = folder;
+  options.Manual = c.ManualStart;
+  const DecodeResult decoded = RecordingDecoder(options).DecodeSamples(sent.Samples.data(), sent.Samples.size(), stem, nullptr);
+  std::vector<ReadBackPng> charts;
+  for (const DecodedPicture& picture : decoded.Pictures) charts.push_back(ReadPngBack(picture.Path));
+  if (gDumpFolder.empty()) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  std::vector<std::string> r, size, width, phasing, shift, slant, missed;
+  for (const ReadBackPng& chart : charts) {
+    size.push_back(std::to_string(chart.Width) + " x " + std::to_string(chart.Height));
+    if (!chart.Ok || !chart.Grey || chart.BitDepth != 8) {
+      phasing.push_back("not 8-bit grey");
+      continue;
+    }
+    const int rows = PhasingRowsAtTop(chart.Levels.data(), chart.Width, chart.Height, kPhasingRowsLooked);
+    phasing.push_back(rows == 0 ? "none" : std::to_string(rows) + " of " + std::to_string(kPhasingRowsLooked));
+  }
+  bool widthRight = true, noPhasing = true, rightR = true, lineStartRight = true, straight = true;
+  for (const std::string& p : phasing) noPhasing = noPhasing && p == "none";
+  for (const SentImage& source : sent.Sources) {
+    const int wantWidth = source.Ioc == 288 ? 905 : 1809;
+    ChartFit best;
+    const ReadBackPng* fitted = nullptr;
+    for (const ReadBackPng& chart : charts) {
+      if (chart.Levels.empty()) continue;
+      const ChartFit fit = MeasureChart(chart.Levels.data(), chart.Width, chart.Height, ExpectChart(source, chart.Width));
+      if (fit.Rows > 0 && (fitted == nullptr || fit.Correlation > best.Correlation)) {
+        best = fit;
+        fitted = &chart;
+      }
+    }
+    if (fitted == nullptr) {
+      r.push_back("none");
+      width.push_back("none");
+      widthRight = rightR = lineStartRight = straight = false;
+      continue;
+    }
+    r.push_back(Format("%.3f", best.Correlation));
+    width.push_back(std::to_string(fitted->Width) + (fitted->Width == wantWidth ? " (IOC " + std::to_string(source.Ioc) + ")" : " (NOT " + std::to_string(wantWidth) + ")"));
+    shift.push_back(Format("%+.1f", best.ShiftPercent));
+    slant.push_back(Format("%+.2f", best.SlantPointsPer100Lines));
+    widthRight = widthRight && fitted->Width == wantWidth;
+    rightR = rightR && (c.ChartGoal <= 0 || best.Correlation >= c.ChartGoal);
+    lineStartRight = lineStartRight && (!c.JudgeShift || std::fabs(best.ShiftPercent) <= kShiftLimitPercent);
+    straight = straight && std::fabs(best.SlantPointsPer100Lines) < kSlantLimit;
+  }
+  const bool countRight = charts.size() == sent.Sources.size();
+  if (!rightR) missed.push_back("r");
+  if (!countRight) missed.push_back("pictures");
+  if (!widthRight) missed.push_back("width");
+  if (!noPhasing) missed.push_back("phasing");
+  if (!lineStartRight) missed.push_back("line start");
+  if (!straight) missed.push_back("slant");
+  return "| " + c.Name + " | " + (c.ChartGoal > 0 ? Format("%.2f", c.ChartGoal) : "-") + " | " + Join(r) + " | " +
+         std::to_string(charts.size()) + (countRight ? "" : "!") + ": " + Join(size) + " | " + Join(width) + " | " +
+         Join(phasing) + " | " + Join(shift) + " | " + Join(slant) + " | " +
+         (missed.empty() ? "yes" : "NO: " + Join(missed)) + " |";
+}
+
 CaseResult RunCase(const QualityCase& c, int number) {
   const QualityTransmission sent = c.Make();
   EngineRunOptions robust;
@@ -148,6 +237,7 @@ CaseResult RunCase(const QualityCase& c, int number) {
   Dump(b, number, "today");
   const RunOutcome ra = Measure(a, sent, c.ManualStart);
   const RunOutcome rb = Measure(b, sent, today.ManualStart);
+  gChartRows.push_back(ChartRow(c, sent, number));
 
   CaseResult k;
   std::vector<std::string> r, shift, slant, pictures, clock, todayR;
@@ -267,5 +357,9 @@ int main(int argc, char** argv) {
       group.clear();
     }
   }
+  std::printf("\nThe charts the decoder writes by default, against the source at their own width:\n\n"
+              "| case | goal | r | PNGs: size | width | phasing rows at the top | line start %% | slant | met |\n"
+              "|---|---|---|---|---|---|---|---|---|\n");
+  for (const std::string& row : gChartRows) std::printf("%s\n", row.c_str());
   return 0;
 }

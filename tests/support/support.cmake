@@ -21,7 +21,9 @@ add_executable(tarnwell-make-fax-wav tests/support/MakeFaxWav.cpp)
 target_link_libraries(tarnwell-make-fax-wav PRIVATE tarnwell_test_support)
 
 # The picture-quality table of today's chain beside the robust mode (make quality).
-add_executable(tarnwell-quality tests/support/QualityMain.cpp tests/support/QualityCases.cpp)
+# It also runs the decoder's own recording path for the charts it writes.
+add_executable(tarnwell-quality tests/support/QualityMain.cpp tests/support/QualityCases.cpp
+  src/app/DecodeOptions.cpp src/app/RecordingDecoder.cpp)
 target_link_libraries(tarnwell-quality PRIVATE tarnwell_test_support)
 target_compile_definitions(tarnwell-quality PRIVATE TARNWELL_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
 
