@@ -67,6 +67,8 @@ void MakeTaps(double cutoffHz, double (&taps)[Phases + 1][Taps]) {
 
 }  // namespace
 
+double LineCutter::CutoffHz(int linesPerMinute) { return kCutoffHz[SpeedClass(linesPerMinute)]; }
+
 LineCutter::LineCutter() {
   for (int c = 0; c < kSpeeds; ++c) MakeTaps<kTaps, kPhases>(kCutoffHz[c], taps_[c]);
   // Room for the longest line (60 lpm, a clock 1000 ppm slow) and the filters.

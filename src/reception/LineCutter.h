@@ -27,6 +27,8 @@ class LineCutter {
   static constexpr int kMaxBox = 19;  // longest smoothing, robust samples
 
   LineCutter();
+  // The picture low-pass lines are cut through at a drum speed.
+  static double CutoffHz(int linesPerMinute);
   // Forgets how steady the signal was (a new transmission).
   void Reset() { waver_ = -1.0; }
 

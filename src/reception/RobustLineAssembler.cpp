@@ -136,8 +136,7 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
   if (chartFront_) {
     // Noise that makes the amplitude waver is kept out by the standard band;
     // a clean signal keeps its finest detail.
-    const double waver = cutter_.Waver();
-    chartFront_->BlendWithStandard(waver < 0.0 ? 0.0 : (waver - kWaverOfNoise) / kWaverOfNoise);
+    chartFront_->BlendWithStandard(ChartNoiseShare());
     chartFront_->Process(samples);
   }
   phasing_.Process(levels, first);
@@ -281,10 +280,22 @@ void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& s
   Reanchor();
 }
 
+double RobustLineAssembler::ChartNoiseShare() const {
+  const double waver = cutter_.Waver();
+  if (waver < 0.0) return 0.0;
+  // In sixteenths, so that the filters change only when the noise does.
+  const double share = (waver - kWaverOfNoise) / (kWaverOfStandard - kWaverOfNoise);
+  return std::round(std::clamp(share, 0.0, 1.0) * 16.0) / 16.0;
+}
+
 void RobustLineAssembler::CutLastLine(int points, std::uint8_t* out) {
-  // As much detail as the points hold: a little past their own Nyquist
-  // rate, where the low-pass has begun to fall.
-  const double cutoff = std::min(1.3 * points * lpm_ / 120.0, 0.45 * RobustFrontEnd::kRateHz);
+  // As much detail as the points hold on a clean signal: a little past
+  // their own Nyquist rate, where the low-pass has begun to fall. Noise
+  // brings it down to the low-pass lines are stored through.
+  const double detail = std::min(1.3 * points * lpm_ / 120.0, 0.45 * RobustFrontEnd::kRateHz);
+  const double share = ChartNoiseShare();
+
+  const double cutoff = (1.0 - share) * detail + share * std::min(detail, LineCutter::CutoffHz(lpm_));
   cutter_.CutWithCutoff(chartFront_ ? *chartFront_ : front_, emittedStart_, period_, points, 0.5, cutoff, black_,
                         scale_, out);
 }

@@ -90,6 +90,8 @@ class RobustLineAssembler {
   // wide for a clean signal and narrows to the standard one as noise grows.
   // Allocates; call before reception.
   void EnableChartCut();
+  // How far noise has moved the chart's bands towards the standard ones, 0..1.
+  double ChartNoiseShare() const;
 
   static double RawSample(double robustSample) {
     return robustSample * RobustFrontEnd::kDecimation + RobustFrontEnd::kProductOffset;
@@ -142,9 +144,11 @@ class RobustLineAssembler {
   bool levelsMeasured_ = false;
 
   // The band of the chart's own front end, and the amplitude waver (see
-  // LineCutter) from which it narrows, fully standard at twice that.
+  // LineCutter) from which it narrows (a carrier some 20 dB over noise in
+  // the band wavers by about 0.06), to be the standard one at the second.
   static constexpr double kChartCutoffHz = 2000.0;
-  static constexpr double kWaverOfNoise = 0.08;
+  static constexpr double kWaverOfNoise = 0.07;
+  static constexpr double kWaverOfStandard = 0.10;
 
   RobustFrontEnd front_;
   std::unique_ptr<RobustFrontEnd> chartFront_;

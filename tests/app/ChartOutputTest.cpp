@@ -124,9 +124,9 @@ TEST_F(SharedRecordingChart, DefaultOutputIsTheWholeChartAtItsOwnWidth) {
   const ChartFit fit = test::MeasureChart(png.Levels.data(), png.Width, png.Height,
                                           test::ExpectWholeLineRows(chart_, kIoc576Width));
   RecordProperty("chart_r", std::to_string(fit.Correlation));
-  // The issue asks 0.98; the fine bars of one and two picture elements at the
-  // top of this chart are finer than the reception passes (0.967 measured).
-  EXPECT_GT(fit.Correlation, 0.96);
+  // 0.985 measured; what is missing is in the bars one picture element
+  // wide, at the very edge of what the sub-carrier can carry.
+  EXPECT_GT(fit.Correlation, 0.98);
   EXPECT_EQ(fit.Rows, chart_.Height);
   EXPECT_LE(std::abs(fit.ColumnShift), 2);
   EXPECT_LT(std::fabs(fit.SlantPointsPer100Lines), 1.0);
