@@ -77,7 +77,9 @@ void ReceptionEngine::CollectCharts(bool keepAll) {
   AutoSave.TakeChart = [this] {
     ChartBounds bounds;
     if (Settings.RobustReception) {
-      bounds.PictureStart = Robust.Lines.PictureStartSample();
+      // The picture begins after the phasing lines, or after the start
+      // signal where there were none.
+      bounds.PictureStart = std::max(Robust.Lines.PictureStartSample(), Robust.StartToneEndSample());
       bounds.StopOnset = Robust.StopOnsetSample();
     } else {
       // What came before it (the rest of the start signal) goes with the phasing lines.

@@ -12,8 +12,8 @@ namespace {
 constexpr int kRestartLines = 60;
 // Phasing lines this soon after a start signal belong to its transmission.
 constexpr double kPhasingAfterStartSeconds = 60.0;
-// A fade this long inside a stop signal does not begin a new run of it.
-constexpr double kStopGapSeconds = 1.0;
+// A fade this long inside a start or stop signal does not end its run.
+constexpr double kToneGapSeconds = 1.0;
 
 }  // namespace
 
@@ -23,6 +23,8 @@ void RobustReception::BeginTransmission(ReceiverState& s, ToneActions& actions, 
   startSample_ = static_cast<double>(Lines.FrontEnd().RawSamples());
   stopSample_ = -1.0;
   stopOnset_ = -1.0;
+  startToneEnd_ = fromPhasing ? -1.0 : startSample_;
+  startRunOpen_ = !fromPhasing;
   if (!s.AutoControlArmed) return;
   if (s.Sweeping && s.LineCount >= kRestartLines) actions.StopAction();
   if (!s.Sweeping) actions.StartAction();
@@ -52,8 +54,17 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
       Tones.Process(s, samples, Lines.FrontEnd().Levels(), RobustFrontEnd::kBufferOutputs, settings.ToneDetectTime);
   constexpr int kStop = 2;
   const double bufferEnd = static_cast<double>(Lines.FrontEnd().RawSamples());
+  if (startRunOpen_) {
+    // Only the run that confirmed the start: a picture's stripes that
+    // sound like one later on are picture.
+    if (Tones.SwingHeard(0) || Tones.SwingHeard(1) || Tones.PlainHeard(0) || Tones.PlainHeard(1)) {
+      startToneEnd_ = bufferEnd;
+    } else if (bufferEnd - startToneEnd_ > kToneGapSeconds * kSampleRateHz) {
+      startRunOpen_ = false;
+    }
+  }
   if (Tones.SwingHeard(kStop) || Tones.PlainHeard(kStop)) {
-    if (stopRunStart_ < 0 || bufferEnd - stopLastHeard_ > kStopGapSeconds * kSampleRateHz)
+    if (stopRunStart_ < 0 || bufferEnd - stopLastHeard_ > kToneGapSeconds * kSampleRateHz)
       stopRunStart_ = bufferEnd - kBufferSamples;
     stopLastHeard_ = bufferEnd;
   }
@@ -77,7 +88,7 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
         offsetKnown_ = true;
       }
       stopSample_ = static_cast<double>(Lines.FrontEnd().RawSamples());
-      stopOnset_ = stopRunStart_ >= 0 && stopSample_ - stopLastHeard_ <= kStopGapSeconds * kSampleRateHz
+      stopOnset_ = stopRunStart_ >= 0 && stopSample_ - stopLastHeard_ <= kToneGapSeconds * kSampleRateHz
                        ? stopRunStart_
                        : stopSample_;
       if (s.Sweeping && s.AutoControlArmed && s.SweepColumn != 0) actions.StopAction();

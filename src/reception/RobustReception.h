@@ -44,6 +44,9 @@ class RobustReception {
   // Where the last stop signal began, as far as the buffers that carried it
   // tell (the confirmation comes some buffers later); < 0 none.
   double StopOnsetSample() const { return stopOnset_; }
+  // Where the start signal of the transmission under way ended (the run of
+  // buffers that carried it, which goes on past its confirmation); < 0 none.
+  double StartToneEndSample() const { return startToneEnd_; }
 
   RobustToneDetector Tones;
   RobustLineAssembler Lines;
@@ -60,6 +63,8 @@ class RobustReception {
   double startSample_ = -1.0;
   double stopSample_ = -1.0;
   double stopOnset_ = -1.0;
+  double startToneEnd_ = -1.0;
+  bool startRunOpen_ = false;  // the confirmed start signal may still be going on
   double stopRunStart_ = -1.0;  // first buffer of the current run that carried a stop
   double stopLastHeard_ = -1.0;
 };

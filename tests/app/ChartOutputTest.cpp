@@ -214,10 +214,6 @@ struct ChartCase {
   double MinR;
 };
 
-// A transmission without phasing lines keeps the rest of its start signal
-// at the top (about 2 s of its 5 s), as nothing says where the picture begins.
-constexpr int kStartSignalRows = 8;
-
 class VariedTransmissions : public ::testing::TestWithParam<ChartCase> {};
 
 TEST_P(VariedTransmissions, GiveUprightChartsAtFullWidth) {
@@ -254,7 +250,8 @@ TEST_P(VariedTransmissions, GiveUprightChartsAtFullWidth) {
     EXPECT_GT(fit.Correlation, k.MinR) << Describe(fit);
     EXPECT_EQ(fit.Rows, image.Height);
     EXPECT_GE(fit.RowOffset, -1);
-    EXPECT_LE(fit.RowOffset, sent[i].PhasingLines > 0 ? 2 : kStartSignalRows);
+    // No phasing lines nor the rest of the start signal above the picture.
+    EXPECT_LE(fit.RowOffset, 1);
     EXPECT_LE(std::fabs(fit.ShiftPercent), 2.0);
     EXPECT_EQ(PhasingRows(png), 0);
   }
