@@ -10,17 +10,6 @@
 
 namespace tarnwell {
 
-namespace {
-
-// Nine tenths of the line black, as a phasing line is but for its pulse.
-bool MostlyBlack(const std::uint8_t* levels, int count) {
-  int black = 0;
-  for (int k = 0; k < count; ++k) black += levels[k] < 64;
-  return black >= 0.9 * count;
-}
-
-}  // namespace
-
 ReceptionEngine::ReceptionEngine() {
   InitialiseReceiverState(State);
   DeriveLineParameters();
@@ -107,7 +96,7 @@ void ReceptionEngine::KeepChartLine(const std::uint8_t* line) {
     // when it is black but for the pulse.
     const double pictureStart = Robust.Lines.PictureStartSample();
     const bool phasing = pictureStart >= 0 && std::fabs(start - pictureStart) < 0.5 * period &&
-                         MostlyBlack(chartLine_, width);
+                         LooksLikePhasingLine(chartLine_, width);
     Chart.Add(chartLine_, width, start, period, phasing, false);
   } else {
     // The standard chain knows IOC 576 only, and its lines are its own points.

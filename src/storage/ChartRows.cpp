@@ -36,6 +36,20 @@ void ChartRows::Add(const std::uint8_t* levels, int width, double start, double 
   ++rows_;
 }
 
+bool LooksLikePhasingLine(const std::uint8_t* levels, int width) {
+  if (width <= 0) return false;
+  int black = 0, white = 0, whiteRuns = 0;
+  bool wasWhite = levels[width - 1] > 160;
+  for (int k = 0; k < width; ++k) {
+    const bool isWhite = levels[k] > 160;
+    black += levels[k] < 64;
+    white += isWhite;
+    whiteRuns += isWhite && !wasWhite;
+    wasWhite = isWhite;
+  }
+  return black >= 0.85 * width && white <= 0.15 * width && whiteRuns <= 1;
+}
+
 GreyImage ChartRows::Take(const ChartBounds& bounds, bool keepAll) {
   GreyImage image;
   int first = 0;
@@ -52,6 +66,12 @@ GreyImage ChartRows::Take(const ChartBounds& bounds, bool keepAll) {
       if (!l.Phasing && !(startHere && middle(l) < bounds.PictureStart)) break;
       ++first;
     }
+    // At most a few: a dark picture must not be eaten into.
+    constexpr int kMorePhasingLines = 4;
+    for (int more = 0; first > 0 && more < kMorePhasingLines && first < last &&
+                       LooksLikePhasingLine(levels_.data() + static_cast<std::size_t>(first) * width_, width_);
+         ++more)
+      ++first;
     while (last > first) {
       const Line& l = lines_[static_cast<std::size_t>(last - 1)];
       if (!l.StopHeard && !(stopHere && middle(l) >= bounds.StopOnset)) break;

@@ -18,12 +18,13 @@ namespace fs = std::filesystem;
 
 constexpr double kPeriod = 11025.0;  // 120 lpm
 
-// Row i of a chart: every level i, so the rows kept can be read off the picture.
+// Row i of a chart: every level 100 + i (grey: nothing like a phasing
+// line), so the rows kept can be read off the picture.
 void AddRows(ChartRows& rows, int count, int width, const std::vector<bool>& phasing = {},
              const std::vector<bool>& stop = {}) {
   std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
   for (int i = 0; i < count; ++i) {
-    std::fill(line.begin(), line.end(), static_cast<std::uint8_t>(i));
+    std::fill(line.begin(), line.end(), static_cast<std::uint8_t>(100 + i));
     const bool p = i < static_cast<int>(phasing.size()) && phasing[static_cast<std::size_t>(i)];
     const bool s = i < static_cast<int>(stop.size()) && stop[static_cast<std::size_t>(i)];
     rows.Add(line.data(), width, 1000.0 + i * kPeriod, kPeriod, p, s);
@@ -33,7 +34,7 @@ void AddRows(ChartRows& rows, int count, int width, const std::vector<bool>& pha
 // The first line of the picture and how many there are.
 std::pair<int, int> Kept(const GreyImage& image) {
   if (image.Height == 0) return {-1, 0};
-  return {image.Levels[0], image.Height};
+  return {image.Levels[0] - 100, image.Height};
 }
 
 struct TrimCase {
@@ -88,6 +89,46 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"NothingLeftGivesTheWhole", {1000 + 20 * kLine, 1000 + 19 * kLine}, {}, {}, false, 0, 40}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Rows of `width` levels: black with a white pulse from `pulseAt` for `pulse` elements.
+std::vector<std::uint8_t> PulseRow(int width, int pulseAt, int pulse) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width), 10);
+  for (int k = 0; k < pulse; ++k) row[static_cast<std::size_t>((pulseAt + k) % width)] = 240;
+  return row;
+}
+
+TEST(ChartRows, RowsThatStillLookLikePhasingLinesFollowThemOut) {
+  struct Case {
+    const char* Name;
+    std::vector<std::uint8_t> Row;
+    bool Phasing;
+  };
+  std::vector<std::uint8_t> darkPicture(905, 20);  // a dark picture with many small bright spots
+  for (int k = 0; k < 905; k += 40) darkPicture[static_cast<std::size_t>(k)] = 230;
+  std::vector<std::uint8_t> chart(905, 230);  // white with black lines, as charts are
+  for (int k = 0; k < 905; k += 60) chart[static_cast<std::size_t>(k)] = 5;
+  const Case cases[] = {
+      {"PulseInside", PulseRow(905, 300, 45), true},
+      {"PulseAcrossTheEnds", PulseRow(905, 880, 45), true},
+      {"NoPulse", PulseRow(905, 0, 0), true},
+      {"PulseTooWide", PulseRow(905, 100, 200), false},
+      {"DarkPictureWithSpots", darkPicture, false},
+      {"Chart", chart, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(LooksLikePhasingLine(c.Row.data(), 905), c.Phasing);
+    // After two phasing lines left out by the bounds, rows like this one
+    // go with them, but never more than a few.
+    ChartRows rows;
+    rows.Enable();
+    for (int i = 0; i < 2; ++i) rows.Add(PulseRow(905, 0, 45).data(), 905, 1000 + i * kPeriod, kPeriod, true, false);
+    for (int i = 2; i < 12; ++i) rows.Add(c.Row.data(), 905, 1000 + i * kPeriod, kPeriod, false, false);
+    rows.Add(chart.data(), 905, 1000 + 12 * kPeriod, kPeriod, false, false);
+    const GreyImage image = rows.Take({}, false);
+    EXPECT_EQ(image.Height, c.Phasing ? 7 : 11);
+  }
+}
+
 TEST(ChartRows, KeepsNothingUntilEnabledAndStartsAfreshOnAnotherWidth) {
   ChartRows rows;
   AddRows(rows, 5, 1809);
@@ -111,7 +152,7 @@ TEST(ChartRows, HoldsAsManyLinesAsTheStore) {
   AddRows(rows, ChartRows::kMaxRows + 10, 905);
   const GreyImage image = rows.Take({}, true);
   EXPECT_EQ(image.Height, ChartRows::kMaxRows);
-  EXPECT_EQ(image.Levels.back(), static_cast<std::uint8_t>(ChartRows::kMaxRows - 1));
+  EXPECT_EQ(image.Levels.back(), static_cast<std::uint8_t>(100 + ChartRows::kMaxRows - 1));
 }
 
 TEST(ChartRows, WidthIsTheIndexOfCooperationTimesPi) {
