@@ -42,10 +42,10 @@ between "$mean" 0.6 0.99 && between "$spread" 0.05 0.5 ||
 read -r mean spread <<<"$(measure "$window" 110x540+778+5)"
 between "$spread" 0.05 0.6 || fail "the window's controls look blank (spread $spread)"
 
-# The decoded chart: at most 800 points wide, taller than a strip, black
-# lines on white.
+# The decoded chart: the decoder's own, 1809 wide for IOC 576, halved;
+# taller than a strip, black lines on white.
 read -r width height <<<"$(identify -format '%w %h' "$chart")"
-[ "$width" -le 800 ] && [ "$width" -ge 300 ] && [ "$height" -ge 200 ] || fail "decoded-chart.png is $width x $height"
+[ "$width" = 905 ] && [ "$height" -ge 200 ] || fail "decoded-chart.png is $width x $height"
 read -r mean spread <<<"$(measure "$chart")"
 between "$mean" 0.5 0.97 && between "$spread" 0.1 0.5 || fail "decoded-chart.png looks blank (mean $mean, spread $spread)"
 echo "screenshots: both pictures written and plausible"
