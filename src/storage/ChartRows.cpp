@@ -47,7 +47,8 @@ bool LooksLikePhasingLine(const std::uint8_t* levels, int width) {
     whiteRuns += isWhite && !wasWhite;
     wasWhite = isWhite;
   }
-  return black >= 0.85 * width && white <= 0.15 * width && whiteRuns <= 1;
+  // A row black from end to end is more likely a chart's frame line.
+  return black >= 0.85 * width && white <= 0.15 * width && whiteRuns == 1;
 }
 
 GreyImage ChartRows::Take(const ChartBounds& bounds, bool keepAll) {
@@ -66,12 +67,6 @@ GreyImage ChartRows::Take(const ChartBounds& bounds, bool keepAll) {
       if (!l.Phasing && !(startHere && middle(l) < bounds.PictureStart)) break;
       ++first;
     }
-    // At most a few: a dark picture must not be eaten into.
-    constexpr int kMorePhasingLines = 4;
-    for (int more = 0; first > 0 && more < kMorePhasingLines && first < last &&
-                       LooksLikePhasingLine(levels_.data() + static_cast<std::size_t>(first) * width_, width_);
-         ++more)
-      ++first;
     while (last > first) {
       const Line& l = lines_[static_cast<std::size_t>(last - 1)];
       if (!l.StopHeard && !(stopHere && middle(l) >= bounds.StopOnset)) break;

@@ -50,10 +50,9 @@ class ChartRows {
   // The picture, and the rows emptied. Unless `keepAll`, the phasing lines
   // at its top (those before bounds.PictureStart, or marked as phasing) and
   // the lines from the stop signal on (from bounds.StopOnset, or marked as
-  // carrying it) are left out, and after phasing lines so left out, a few
-  // more that still look like them (cut while the line start moved from the
-  // phasing pulse to the sync bar); a picture that would keep nothing is
-  // given whole.
+  // carrying it) are left out; a picture that would keep nothing is given
+  // whole. (Rows are not judged by their looks here: a chart's black frame
+  // line behind a sync bar and its white looks just like a phasing line.)
   GreyImage Take(const ChartBounds& bounds, bool keepAll);
 
  private:
@@ -70,8 +69,8 @@ class ChartRows {
   std::vector<Line> lines_;
 };
 
-// A line that looks like a phasing line: black but for at most one short
-// white pulse (which may wrap round the line's ends).
+// A line that looks like a phasing line: black but for one short white
+// pulse (which may wrap round the line's ends).
 bool LooksLikePhasingLine(const std::uint8_t* levels, int width);
 
 // Resamples a received line of `inCount` levels to `outCount` (fewer) by

@@ -96,7 +96,7 @@ std::vector<std::uint8_t> PulseRow(int width, int pulseAt, int pulse) {
   return row;
 }
 
-TEST(ChartRows, RowsThatStillLookLikePhasingLinesFollowThemOut) {
+TEST(ChartRows, WhatLooksLikeAPhasingLine) {
   struct Case {
     const char* Name;
     std::vector<std::uint8_t> Row;
@@ -109,7 +109,7 @@ TEST(ChartRows, RowsThatStillLookLikePhasingLinesFollowThemOut) {
   const Case cases[] = {
       {"PulseInside", PulseRow(905, 300, 45), true},
       {"PulseAcrossTheEnds", PulseRow(905, 880, 45), true},
-      {"NoPulse", PulseRow(905, 0, 0), true},
+      {"BlackFrameLineOfAChart", PulseRow(905, 0, 0), false},
       {"PulseTooWide", PulseRow(905, 100, 200), false},
       {"DarkPictureWithSpots", darkPicture, false},
       {"Chart", chart, false},
@@ -117,15 +117,6 @@ TEST(ChartRows, RowsThatStillLookLikePhasingLinesFollowThemOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(LooksLikePhasingLine(c.Row.data(), 905), c.Phasing);
-    // After two phasing lines left out by the bounds, rows like this one
-    // go with them, but never more than a few.
-    ChartRows rows;
-    rows.Enable();
-    for (int i = 0; i < 2; ++i) rows.Add(PulseRow(905, 0, 45).data(), 905, 1000 + i * kPeriod, kPeriod, true, false);
-    for (int i = 2; i < 12; ++i) rows.Add(c.Row.data(), 905, 1000 + i * kPeriod, kPeriod, false, false);
-    rows.Add(chart.data(), 905, 1000 + 12 * kPeriod, kPeriod, false, false);
-    const GreyImage image = rows.Take({}, false);
-    EXPECT_EQ(image.Height, c.Phasing ? 7 : 11);
   }
 }
 
