@@ -170,10 +170,22 @@ StationRunResult StationRun::Run(const SampleSource& read, const StopCheck& stop
                      writer.Reason().empty() ? "write error" : writer.Reason().c_str());
       }
     }
-    // The chart is upright; so is its thumbnail.
-    const bool upright = options_.Turned || options_.Format == AutoSaveKind::Chart;
-    const Bitmap24 small = Thumbnail(BuildExportBitmap(saved.Levels, saved.Lines, 1, upright, saved.ColourType,
-                                                       saved.ColourInvert, 100, silent));
+    // A chart's thumbnail is made from the chart itself: its proportions,
+    // without the phasing lines.
+    Bitmap24 picture;
+    if (saved.Chart != nullptr && saved.Chart->Height > 0) {
+      const GreyImage& chart = *saved.Chart;
+      picture.Resize(chart.Width, chart.Height);
+      for (int y = 0; y < chart.Height; ++y) {
+        const std::uint8_t* from = chart.Levels.data() + static_cast<std::size_t>(y) * chart.Width;
+        std::uint8_t* to = picture.Row(y);
+        for (int x = 0; x < chart.Width; ++x) to[3 * x] = to[3 * x + 1] = to[3 * x + 2] = from[x];
+      }
+    } else {
+      picture = BuildExportBitmap(saved.Levels, saved.Lines, 1, options_.Turned, saved.ColourType, saved.ColourInvert,
+                                  100, silent);
+    }
+    const Bitmap24 small = Thumbnail(picture);
     std::error_code ec;
     fs::create_directories(folder / ChartPage::kThumbnailFolder, ec);
     const std::string thumbRelative = std::string(ChartPage::kThumbnailFolder) + "/" + stem + ".png";

@@ -99,7 +99,9 @@ bool AutoSaver::Write(const Kept& p, const std::uint8_t* levels, int progressSca
     }
     path = result.Path;
   }
-  if (options_.OnSaved) options_.OnSaved(SavedPicture{path, p.LineCount, late, levels, p.ColourType, p.ColourInvert});
+  if (options_.OnSaved)
+    options_.OnSaved(SavedPicture{path, p.LineCount, late, levels, p.ColourType, p.ColourInvert,
+                                  p.Kind == AutoSaveKind::Chart ? &p.Chart : nullptr});
   return true;
 }
 

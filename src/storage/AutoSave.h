@@ -38,6 +38,8 @@ struct SavedPicture {
   const std::uint8_t* Levels = nullptr;
   std::int32_t ColourType = 0;
   bool ColourInvert = false;
+  // The chart as written (kind Chart), valid only while OnSaved runs.
+  const GreyImage* Chart = nullptr;
 };
 
 // A picture that could not be written, or one given up.

@@ -24,6 +24,7 @@
 
 #include "app/StationOptions.h"
 #include "app/StationRun.h"
+#include "station/Thumbnail.h"
 #include "picture/LineStore.h"
 #include "picture/Progress.h"
 #include "storage/DataFile.h"
@@ -439,6 +440,11 @@ TEST(StationRun, AChartTheFolderDidNotTakeFollowsWithItsThumbnailAndPage) {
   }
   EXPECT_LT(darkest, 60);
   EXPECT_GT(brightest, 200);
+  // It is the chart made small: upright, in the chart's proportions.
+  const test::ReadBackImage chart = test::ReadImageBack((out / (stem + ".png")).string());
+  ASSERT_TRUE(chart.Ok) << chart.Error;
+  EXPECT_EQ(thumb.Width, kThumbnailMaxSide);
+  EXPECT_NEAR(static_cast<double>(thumb.Height), static_cast<double>(chart.Height) * thumb.Width / chart.Width, 1.0);
 
   // The data file holds the chart's lines.
   std::smatch lines;
