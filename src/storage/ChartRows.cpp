@@ -38,17 +38,13 @@ void ChartRows::Add(const std::uint8_t* levels, int width, double start, double 
 
 bool LooksLikePhasingLine(const std::uint8_t* levels, int width) {
   if (width <= 0) return false;
-  int black = 0, white = 0, whiteRuns = 0;
-  bool wasWhite = levels[width - 1] > 160;
+  int black = 0, white = 0;
   for (int k = 0; k < width; ++k) {
-    const bool isWhite = levels[k] > 160;
     black += levels[k] < 64;
-    white += isWhite;
-    whiteRuns += isWhite && !wasWhite;
-    wasWhite = isWhite;
+    white += levels[k] > 160;
   }
-  // A row black from end to end is more likely a chart's frame line.
-  return black >= 0.85 * width && white <= 0.15 * width && whiteRuns == 1;
+  // Noise sprinkles a phasing line with light specks; it stays dark.
+  return black >= 0.8 * width && white <= 0.15 * width;
 }
 
 GreyImage ChartRows::Take(const ChartBounds& bounds, bool keepAll) {

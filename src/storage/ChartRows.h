@@ -69,8 +69,9 @@ class ChartRows {
   std::vector<Line> lines_;
 };
 
-// A line that looks like a phasing line: black but for one short white
-// pulse (which may wrap round the line's ends).
+// A line that looks like a phasing line: black but for a short white pulse
+// (and what noise sprinkles on it). Only where a phasing line is expected:
+// a chart's black frame line looks the same.
 bool LooksLikePhasingLine(const std::uint8_t* levels, int width);
 
 // Resamples a received line of `inCount` levels to `outCount` (fewer) by

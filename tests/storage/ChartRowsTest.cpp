@@ -102,17 +102,18 @@ TEST(ChartRows, WhatLooksLikeAPhasingLine) {
     std::vector<std::uint8_t> Row;
     bool Phasing;
   };
-  std::vector<std::uint8_t> darkPicture(905, 20);  // a dark picture with many small bright spots
-  for (int k = 0; k < 905; k += 40) darkPicture[static_cast<std::size_t>(k)] = 230;
+  std::vector<std::uint8_t> noisy = PulseRow(905, 300, 45);  // light specks of noise on it
+  for (int k = 0; k < 905; k += 17) noisy[static_cast<std::size_t>(k)] = 200;
   std::vector<std::uint8_t> chart(905, 230);  // white with black lines, as charts are
   for (int k = 0; k < 905; k += 60) chart[static_cast<std::size_t>(k)] = 5;
+  std::vector<std::uint8_t> grey(905, 120);
   const Case cases[] = {
       {"PulseInside", PulseRow(905, 300, 45), true},
       {"PulseAcrossTheEnds", PulseRow(905, 880, 45), true},
-      {"BlackFrameLineOfAChart", PulseRow(905, 0, 0), false},
+      {"NoisyPhasingLine", noisy, true},
       {"PulseTooWide", PulseRow(905, 100, 200), false},
-      {"DarkPictureWithSpots", darkPicture, false},
       {"Chart", chart, false},
+      {"Grey", grey, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
