@@ -113,6 +113,40 @@ int SyncLengthIndexForMs(int ms) {
   return -1;
 }
 
+bool ParsePictureKind(const std::string& value, bool dataFile, AutoSaveKind& kind, std::string& error) {
+  if (value == "chart") {
+    kind = AutoSaveKind::Chart;
+  } else if (value == "orv" && dataFile) {
+    kind = AutoSaveKind::DataFile;
+  } else if (value == "bmp") {
+    kind = AutoSaveKind::Bitmap;
+  } else if (value == "jpg") {
+    kind = AutoSaveKind::Jpeg;
+  } else if (value == "png") {
+    kind = AutoSaveKind::Png;
+  } else {
+    error = std::string("--format wants chart, ") + (dataFile ? "orv, " : "") + "png, jpg or bmp, not \"" + value +
+            "\"" + (dataFile ? "." : " (--orv adds the data file).");
+    return false;
+  }
+  return true;
+}
+
+bool SettlePictureKind(bool formatGiven, const std::string& exportOption, bool keepAll, AutoSaveKind& kind,
+                       std::string& error) {
+  // A size or a turn asks for the export pictures; the chart has its own size and is upright.
+  if (!exportOption.empty() && !formatGiven) kind = AutoSaveKind::Png;
+  if (!exportOption.empty() && (kind == AutoSaveKind::DataFile || kind == AutoSaveKind::Chart)) {
+    error = exportOption + " applies to the export pictures only: --format png, jpg or bmp.";
+    return false;
+  }
+  if (keepAll && kind != AutoSaveKind::Chart) {
+    error = "--keep-all applies to the chart pictures only (the default, or --format chart).";
+    return false;
+  }
+  return true;
+}
+
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options, std::string& error) {
   bool onlyFiles = false;
   std::string pictureOption;  // the last option that only pictures take
@@ -234,20 +268,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
       if (!ParseRanged(bare, value, 0, 50, options.ToneTime, error)) return false;
     } else if (name == "--format") {
       formatGiven = true;
-      if (value == "chart") {
-        options.Format = AutoSaveKind::Chart;
-      } else if (value == "orv") {
-        options.Format = AutoSaveKind::DataFile;
-      } else if (value == "bmp") {
-        options.Format = AutoSaveKind::Bitmap;
-      } else if (value == "jpg") {
-        options.Format = AutoSaveKind::Jpeg;
-      } else if (value == "png") {
-        options.Format = AutoSaveKind::Png;
-      } else {
-        error = "--format wants chart, orv, png, jpg or bmp, not \"" + value + "\".";
-        return false;
-      }
+      if (!ParsePictureKind(value, true, options.Format, error)) return false;
     } else if (name == "--size") {
       if (!ParseRanged(bare, value, 1, 3, options.PictureSize, error)) return false;
       pictureOption = name;
@@ -258,16 +279,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     error = "--ppm applies to the robust reception only, not to --standard.";
     return false;
   }
-  // A size or a turn asks for the export pictures; the chart has its own size and is upright.
-  if (!pictureOption.empty() && !formatGiven) options.Format = AutoSaveKind::Png;
-  if (!pictureOption.empty() && (options.Format == AutoSaveKind::DataFile || options.Format == AutoSaveKind::Chart)) {
-    error = pictureOption + " applies to the export pictures only: --format png, jpg or bmp.";
-    return false;
-  }
-  if (options.KeepAll && options.Format != AutoSaveKind::Chart) {
-    error = "--keep-all applies to the chart pictures only (the default, or --format chart).";
-    return false;
-  }
+  if (!SettlePictureKind(formatGiven, pictureOption, options.KeepAll, options.Format, error)) return false;
   if (options.OutputFolder.empty()) {
     error = "No output folder: give one with -o DIR.";
     return false;

@@ -47,6 +47,16 @@ struct DecodeOptions {
   int UdpTimeoutSeconds = 0;        // --udp-timeout S: end after S s without a datagram; 0 never
 };
 
+// What --format names (of the decoder and the station): chart, png, jpg,
+// bmp, and orv where `dataFile`. False with `error` for anything else.
+bool ParsePictureKind(const std::string& value, bool dataFile, AutoSaveKind& kind, std::string& error);
+// The rules both share once the command line is read: --size or --turn
+// (`exportOption`, the last one given) without --format mean the PNG
+// export, and neither goes with the chart or the data file; --keep-all
+// goes only with the chart.
+bool SettlePictureKind(bool formatGiven, const std::string& exportOption, bool keepAll, AutoSaveKind& kind,
+                       std::string& error);
+
 // Parses the arguments after the program name. On a bad command line returns
 // false and `error` says what is wrong in one sentence.
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options, std::string& error);

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "app/DecodeOptions.h"
+
 namespace tarnwell {
 
 namespace {
@@ -148,18 +150,7 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
       exportOption = name;
     } else if (name == "--format") {
       formatGiven = true;
-      if (value == "chart") {
-        o.Format = AutoSaveKind::Chart;
-      } else if (value == "png") {
-        o.Format = AutoSaveKind::Png;
-      } else if (value == "jpg") {
-        o.Format = AutoSaveKind::Jpeg;
-      } else if (value == "bmp") {
-        o.Format = AutoSaveKind::Bitmap;
-      } else {
-        error = "--format wants chart, png, jpg or bmp, not \"" + value + "\" (--orv adds the data file).";
-        return false;
-      }
+      if (!ParsePictureKind(value, false, o.Format, error)) return false;
     } else if (name == "--lpm") {
       if (value != "120" && value != "60") {
         error = "--lpm wants 120 or 60, not \"" + value + "\".";
@@ -169,16 +160,7 @@ bool ParseStationOptions(const std::vector<std::string>& args, StationOptions& o
     }
   }
   if (o.Help || o.Version) return true;
-  // A size or a turn asks for the export pictures; the chart has its own size and is upright.
-  if (!exportOption.empty() && !formatGiven) o.Format = AutoSaveKind::Png;
-  if (!exportOption.empty() && o.Format == AutoSaveKind::Chart) {
-    error = exportOption + " applies to the export pictures only: --format png, jpg or bmp.";
-    return false;
-  }
-  if (o.KeepAll && o.Format != AutoSaveKind::Chart) {
-    error = "--keep-all applies to the chart pictures only (the default, or --format chart).";
-    return false;
-  }
+  if (!SettlePictureKind(formatGiven, exportOption, o.KeepAll, o.Format, error)) return false;
   if (o.SchedulePath.empty()) {
     error = "No schedule: give the schedule file with --schedule FILE.";
     return false;

@@ -108,6 +108,11 @@ TEST(StationOptions, BadCommandLinesAreRefusedWithAReason) {
       {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--udp", "7355", "--raw-rate", "22050"},
        "--raw-rate describes"},
       {{"--schedule", "s.xml", "--list", "--udp", "7355"}, "--list only prints"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--format", "orv", "-"}, "(--orv adds the data file)"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--format", "chart", "--turn", "-"},
+       "--turn applies to the export pictures only"},
+      {{"--schedule", "s.xml", "--station", "x", "-o", "o", "--size", "2", "--keep-all", "-"},
+       "--keep-all applies to the chart pictures only"},
   };
   for (const Case& c : cases) {
     StationOptions o;
@@ -148,6 +153,17 @@ TEST(StationOptions, BadCommandLinesAreRefusedWithAReason) {
   ASSERT_TRUE(ParseStationOptions({"--schedule", "s.xml", "--station", "x", "-o", "o"}, standard, error)) << error;
   EXPECT_TRUE(standard.Input.empty() && standard.Device.empty() && !standard.Udp);
   EXPECT_EQ(standard.UdpRateHz, 48000);
+  // The pictures: the chart by default, robust reception; a size alone asks
+  // for the export picture as PNG.
+  EXPECT_EQ(standard.Format, AutoSaveKind::Chart);
+  EXPECT_TRUE(standard.Robust);
+  StationOptions sized;
+  ASSERT_TRUE(ParseStationOptions({"--schedule", "s.xml", "--station", "x", "-o", "o", "--size", "3", "--standard"},
+                                  sized, error))
+      << error;
+  EXPECT_EQ(sized.Format, AutoSaveKind::Png);
+  EXPECT_EQ(sized.PictureSize, 3);
+  EXPECT_FALSE(sized.Robust);
 }
 
 TEST(StationProgram, ListsTheNextTransmissionsTabSeparated) {
