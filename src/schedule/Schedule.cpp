@@ -30,7 +30,8 @@ bool ParseMapTime(const std::string& text, int& minute) {
   if (t.empty() || t.size() > 4) return false;
   int value = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (ec != std::errc() || end != t.data() + t.size()) return false;
+  // from_chars takes a sign; a time of day has none.
+  if (ec != std::errc() || end != t.data() + t.size() || value < 0) return false;
   const int hours = value / 100, minutes = value % 100;
   if (hours > 23 || minutes > 59) return false;
   minute = hours * 60 + minutes;

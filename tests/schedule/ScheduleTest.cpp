@@ -160,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"missing closing quote", "<Map Time=\"0200\" Contents=\"middle/>", "no closing quote", 1},
         Fault{"missing '>'", "<Map Time=\"0200\" Contents=\"middle\"", "no '>' before the next tag", 1},
         Fault{"bad time", "<Map Time=\"2675\" Contents=\"middle\"/>", "not HHMM", 1},
+        Fault{"negative time", "<Map Time=\"-330\" Contents=\"middle\"/>", "not HHMM", 1},
         Fault{"no time", "<Map Contents=\"middle\"/>", "without a Time", 1},
         Fault{"bad duration", "<Map Time=\"0200\" Contents=\"middle\" Duration=\"ten\"/>", "not a number of minutes", 0},
         Fault{"attribute without value", "<Map Time=\"0200\" Valid Contents=\"middle\"/>", "Valid", 0},
