@@ -8,6 +8,8 @@
 #include <fstream>
 #include <random>
 
+#include "support/Gaussian.h"
+
 namespace tarnwell::test {
 
 namespace {
@@ -21,29 +23,6 @@ struct Part {
   PartKind Kind;
   double BeginSeconds;
   double EndSeconds;
-};
-
-// Normal deviates from a fixed generator, the same on every platform.
-class Gaussian {
- public:
-  explicit Gaussian(std::uint64_t seed) : engine_(seed) {}
-  double Next() {
-    if (haveSpare_) {
-      haveSpare_ = false;
-      return spare_;
-    }
-    const double u1 = (static_cast<double>(engine_() >> 11) + 1.0) * 0x1.0p-53;  // (0, 1]
-    const double u2 = static_cast<double>(engine_() >> 11) * 0x1.0p-53;          // [0, 1)
-    const double radius = std::sqrt(-2.0 * std::log(u1));
-    spare_ = radius * std::sin(2.0 * kPi * u2);
-    haveSpare_ = true;
-    return radius * std::cos(2.0 * kPi * u2);
-  }
-
- private:
-  std::mt19937_64 engine_;
-  double spare_ = 0.0;
-  bool haveSpare_ = false;
 };
 
 double SwingLevel(double seconds, double swingHz) {
