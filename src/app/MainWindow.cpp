@@ -534,7 +534,8 @@ void TForm1::RefreshFromEngine() {
   ShowLamp(panel8_, e.State.Panel8, shownPanel8_);
   // The robust mode's measured clock offset, on the capture lamp's tip so the
   // layout stays as it is.
-  const bool measured = e.Settings.RobustReception && !e.Robust.ClockText().empty();
+  const bool measured =
+      e.Settings.RobustReception && e.Robust.Lines.Source() != RobustLineAssembler::ClockSource::Nominal;
   const double ppm = measured ? std::round(e.Robust.Lines.ClockOffsetPpm() * 10) / 10 : 0.0;
   if (measured != shownClockMeasured_ || ppm != shownClockPpm_) {
     shownClockMeasured_ = measured;

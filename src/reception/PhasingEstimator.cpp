@@ -43,6 +43,7 @@ void PhasingEstimator::Reset() {
   lpm_ = 120;
   nominal_ = period_ = NominalPeriod(120);
   periodError_ = 0.0;
+  periodUncertainty_ = 0.0;
   intercept_ = 0.0;
   lastIndex_ = 0;
   lastSeen_ = -1e18;
@@ -288,6 +289,13 @@ bool PhasingEstimator::Fit() {
   intercept_ = intercept;
   residualRms_ = rms;
   periodError_ = std::max(rms, 0.5) / std::sqrt(std::max(spread, 1.0));
+  // Twice the standard error, on a scatter of at least a tenth of a sample;
+  // but a fading path moves neighbouring pulse centres alike, which the
+  // scatter does not show: at most as much as the scatter at both ends of
+  // the run pulling the other way, and half as much again.
+  const double span = std::max(1, index_[members_ - 1] - index_[0]);
+  periodUncertainty_ =
+      std::max(2.0 * std::max(rms, 0.1) / std::sqrt(std::max(spread, 1.0)), 3.0 * std::sqrt(3.0) * rms / span);
   lastIndex_ = index_[members_ - 1];
   count_ = used;
   double black = 0, white = 0;

@@ -41,8 +41,12 @@ class PhasingEstimator {
   std::uint32_t RunNumber() const { return runNumber_; }
   int LinesPerMinute() const { return lpm_; }
   double Period() const { return period_; }
-  // Standard error of the period, robust samples.
+  // Standard error of the period, robust samples (a cautious one: at least
+  // half a sample of scatter is assumed).
   double PeriodError() const { return periodError_; }
+  // The period's uncertainty from the scatter the pulses really show,
+  // robust samples: what the fit can vouch for.
+  double PeriodUncertainty() const { return periodUncertainty_; }
   // Fitted centre of the newest pulse of the run: a line boundary.
   double LastCentre() const { return intercept_ + period_ * lastIndex_; }
   // Where the newest pulse that joined the run was seen.
@@ -95,6 +99,7 @@ class PhasingEstimator {
   double nominal_ = 3675.0;
   double period_ = 3675.0;
   double periodError_ = 0.0;
+  double periodUncertainty_ = 0.0;
   double intercept_ = 0.0;  // centre at index 0
   int lastIndex_ = 0;
   double lastSeen_ = -1e18;

@@ -17,11 +17,21 @@ constexpr double kWhiteLevel = 253.0;
 // Loop gains of the bar tracking: phase and period per point of error.
 constexpr double kPhaseGain = 0.3;
 constexpr double kPeriodGain = 0.02;
-// The picture's own measure of the period is looked for within the phasing
-// one's uncertainty and this much more: a fading path moves pulse centres
-// alike over several lines, which the fit's scatter does not show.
-constexpr double kPictureLeewayPpm = 60.0;
+// Phasing lines that vouch for the period to within this leave the picture
+// nothing to add: it is not measured at all.
+constexpr double kPhasingPreciseEnoughPpm = 0.3;
+// The picture's own measure is looked for at least this far around the
+// coarse one (its peaks are a few bins wide); what it may change is set by
+// the better sources' uncertainty.
+constexpr double kPictureSearchPpm = 60.0;
+// What a measure of the picture that is not (yet) consistent is worth: the
+// coarse measure's resolution. It is weighed in only where the phasing lines
+// vouch for less than this share of it.
+constexpr double kWeakPicturePpm = 40.0;
+constexpr double kWeakPictureShare = 0.5;
 constexpr double kMaxPpm = 1000.0;
+// The sync bars' period: its spread over this many recent lines is its uncertainty.
+constexpr int kBarPeriodLines = RobustLineAssembler::kBarHistory;
 // The picture's measure is taken when it has held within this over the
 // recent lines, a share of the way at each line.
 constexpr double kSteadyPpm = 20.0;
@@ -45,6 +55,9 @@ void RobustLineAssembler::Reset(int linesPerMinute) {
   nominal_ = PhasingEstimator::NominalPeriod(lpm_);
   period_ = manual_ ? nominal_ / (1.0 + manualPpm_ * 1e-6) : nominal_;
   source_ = manual_ ? ClockSource::Manual : ClockSource::Nominal;
+  uncertaintyPpm_ = 0.0;
+  measures_ = 0;
+  barPeriods_ = 0;
   nextStart_ = static_cast<double>(front_.ProductRe().End());
   Reanchor();
   lastStart_ = -1e18;
@@ -68,6 +81,7 @@ void RobustLineAssembler::SetManualClockPpm(double ppm) {
   manualPpm_ = ppm;
   period_ = nominal_ / (1.0 + ppm * 1e-6);
   source_ = ClockSource::Manual;
+  uncertaintyPpm_ = 0.0;
   Reanchor();
 }
 
@@ -76,6 +90,9 @@ void RobustLineAssembler::NewTransmission(double offsetHz) {
   nominal_ = PhasingEstimator::NominalPeriod(lpm_);
   period_ = manual_ ? nominal_ / (1.0 + manualPpm_ * 1e-6) : nominal_;
   source_ = manual_ ? ClockSource::Manual : ClockSource::Nominal;
+  uncertaintyPpm_ = 0.0;
+  measures_ = 0;
+  barPeriods_ = 0;
   Reanchor();
   holding_ = true;
   heldFor_ = kMostHeld;
@@ -199,9 +216,11 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
   lpm_ = phasing_.LinesPerMinute();
   nominal_ = PhasingEstimator::NominalPeriod(lpm_);
   phasingPeriod_ = phasing_.Period();
-  phasingPeriodError_ = phasing_.PeriodError();
+  phasingUncertainty_ = phasing_.PeriodUncertainty();
   period_ = manual_ ? nominal_ / (1.0 + manualPpm_ * 1e-6) : phasingPeriod_;
   source_ = manual_ ? ClockSource::Manual : ClockSource::Phasing;
+  uncertaintyPpm_ = manual_ ? 0.0 : phasingUncertainty_ / phasingPeriod_ * 1e6;
+  measures_ = 0;
   if (newRun) ++phasingRuns_;
   phasingSeen_ = true;
   holding_ = false;
@@ -222,13 +241,24 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
     cutter_.Reset();
   }
   bars_.SetPhasingGrid(true);
-  drift_.Start(centre + RobustFrontEnd::kLevelLag, period_,
-               3.0 * phasingPeriodError_ / phasingPeriod_ * 1e6 + kPictureLeewayPpm);
+  // The picture may add to phasing lines only what they cannot vouch for.
+  if (manual_ || uncertaintyPpm_ < kPhasingPreciseEnoughPpm) {
+    drift_.Stop();
+  } else {
+    drift_.Start(centre + RobustFrontEnd::kLevelLag, period_, std::max(uncertaintyPpm_, kPictureSearchPpm), false);
+  }
 }
 
 void RobustLineAssembler::FollowPicture(bool newLine) {
   if (!newLine) return;
-  if (manual_ || inRun_ || !drift_.HasEstimate() || !drift_.Running()) {
+  // Slanted content moves the picture's measure just as a clock error
+  // does: only a consistent one counts.
+  // Phasing lines that a fading path scattered still leave the picture's
+  // first, weaker measures worth more than themselves; without phasing
+  // lines nothing can tell those from slanted content.
+  const bool consistent = drift_.Consistent();
+  const bool weakWorthIt = phasingSeen_ && phasingUncertainty_ / nominal_ * 1e6 > kWeakPictureShare * kWeakPicturePpm;
+  if (manual_ || inRun_ || !drift_.HasEstimate() || (!consistent && !weakWorthIt)) {
     measures_ = 0;
     return;
   }
@@ -241,8 +271,22 @@ void RobustLineAssembler::FollowPicture(bool newLine) {
   const auto [low, high] = std::minmax_element(std::begin(recentMeasures_), std::end(recentMeasures_));
   if ((*high - *low) / nominal_ > kSteadyPpm * 1e-6) return;
   const double measured = std::clamp(drift_.Period(), nominal_ * (1 - kMaxPpm * 1e-6), nominal_ * (1 + kMaxPpm * 1e-6));
-  period_ += kPictureFollow * (measured - period_);
-  source_ = ClockSource::Picture;
+  const double pictureUncertainty = (consistent ? drift_.UncertaintyPpm() : kWeakPicturePpm) * 1e-6 * nominal_;
+  double target = measured;
+  double uncertainty = pictureUncertainty;
+  if (phasingSeen_) {
+    // Each weighed by its evidence, and never beyond what the phasing lines
+    // vouch for.
+    const double p2 = phasingUncertainty_ * phasingUncertainty_;
+    const double q2 = pictureUncertainty * pictureUncertainty;
+    target = phasingPeriod_ + p2 / (p2 + q2) * (measured - phasingPeriod_);
+    target = std::clamp(target, phasingPeriod_ - phasingUncertainty_, phasingPeriod_ + phasingUncertainty_);
+    uncertainty = std::sqrt(p2 * q2 / (p2 + q2));
+  } else {
+    source_ = ClockSource::Picture;
+  }
+  period_ += kPictureFollow * (target - period_);
+  uncertaintyPpm_ = uncertainty / period_ * 1e6;
   nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;
 }
 
@@ -276,6 +320,15 @@ void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& s
                          nominal_ * (1 + 2 * kMaxPpm * 1e-6));
     source_ = ClockSource::SyncBar;
     drift_.Stop();
+    // How much the period still moves from line to line is how sure it is.
+    barPeriod_[barPeriods_ % kBarPeriodLines] = period_;
+    ++barPeriods_;
+    const int n = std::min(barPeriods_, kBarPeriodLines);
+    double mean = 0.0, squares = 0.0;
+    for (int i = 0; i < n; ++i) mean += barPeriod_[i];
+    mean /= n;
+    for (int i = 0; i < n; ++i) squares += (barPeriod_[i] - mean) * (barPeriod_[i] - mean);
+    uncertaintyPpm_ = std::max(2.0 * std::sqrt(squares / n), 1e-7 * nominal_) / nominal_ * 1e6;
   }
   Reanchor();
 }

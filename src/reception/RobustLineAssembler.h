@@ -29,6 +29,8 @@ namespace tarnwell {
 
 class RobustLineAssembler {
  public:
+  // Lines of sync bars whose period spread tells its uncertainty.
+  static constexpr int kBarHistory = 32;
   // Where the line period in use came from.
   enum class ClockSource : std::uint8_t { Nominal, Manual, Phasing, Picture, SyncBar };
 
@@ -59,6 +61,9 @@ class RobustLineAssembler {
   // should be.
   double ClockOffsetPpm() const { return (nominal_ / period_ - 1.0) * 1e6; }
   ClockSource Source() const { return source_; }
+  // How far the clock offset may be off, ppm, as its source vouches for it
+  // (0 when given by hand or nominal).
+  double ClockUncertaintyPpm() const { return uncertaintyPpm_; }
   int LinesPerMinute() const { return lpm_; }
   // Phasing lines of this transmission have been seen.
   bool PhasingSeen() const { return phasingSeen_; }
@@ -130,13 +135,16 @@ class RobustLineAssembler {
   std::uint32_t phasingRun_ = 0;
   std::uint32_t phasingRuns_ = 0;
   double phasingPeriod_ = 3675.0;
-  double phasingPeriodError_ = 0.0;
+  double phasingUncertainty_ = 0.0;  // robust samples
+  double uncertaintyPpm_ = 0.0;
   double pictureStart_ = -1.0;
-  // The picture's own measures of the period over the recent lines: one is
-  // taken only once they agree.
+  // The picture's own consistent measures of the period over the recent
+  // lines: one is taken only once they agree.
   static constexpr int kSteadyLines = 8;
   double recentMeasures_[kSteadyLines] = {};
   int measures_ = 0;
+  double barPeriod_[kBarHistory] = {};
+  int barPeriods_ = 0;
   // Level mapping: level = (v - black) * scale.
   double black_ = -130.0;
   double scale_ = 1.0;

@@ -100,16 +100,20 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
 }
 
 std::string RobustReception::ClockText() const {
+  char text[96];
+  const double ppm = Lines.ClockOffsetPpm();
   const char* source = nullptr;
   switch (Lines.Source()) {
-    case RobustLineAssembler::ClockSource::Nominal: return {};
-    case RobustLineAssembler::ClockSource::Manual: source = "given"; break;
+    case RobustLineAssembler::ClockSource::Nominal:
+      return "not measured: nothing in the transmission tells it, the nominal rate stands (--ppm gives it)";
+    case RobustLineAssembler::ClockSource::Manual:
+      std::snprintf(text, sizeof text, "%+.1f ppm (given)", ppm);
+      return text;
     case RobustLineAssembler::ClockSource::Phasing: source = "phasing"; break;
     case RobustLineAssembler::ClockSource::Picture: source = "picture"; break;
     case RobustLineAssembler::ClockSource::SyncBar: source = "sync bar"; break;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%+.1f ppm (%s)", Lines.ClockOffsetPpm(), source);
+  std::snprintf(text, sizeof text, "%+.1f ± %.1f ppm (%s)", ppm, Lines.ClockUncertaintyPpm(), source);
   return text;
 }
 

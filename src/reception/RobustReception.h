@@ -28,7 +28,9 @@ class RobustReception {
   // Audio lost by the capture, in raw samples: the grid skips it.
   void SkipSamples(std::int64_t count) { Lines.SkipSamples(count); }
 
-  // The clock offset for the user: "+91.2 ppm (phasing)", or "" while none is measured or given.
+  // The clock offset for the user with its uncertainty and source:
+  // "+91.2 ± 0.3 ppm (phasing)"; "(given)" by hand; at the nominal rate it
+  // says that nothing told the clock.
   std::string ClockText() const;
   // What the transmission under way was recognised as: its index of
   // cooperation (576, or 288 after a 675 Hz start) and drum speed.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -469,11 +470,14 @@ TEST_F(SharedRecording, RobustModeStartsByItselfAndPrintsTheClockOffset) {
   const std::vector<PrintedPicture> pictures = PrintedPictures(run.Out);
   ASSERT_EQ(pictures.size(), 1u) << run.Out;
   EXPECT_NEAR(pictures[0].Start, 3.2, 0.3);
-  // Measured on the phasing lines, then refined on the picture itself.
-  static const std::regex clock(R"(clock offset \+(\d+\.\d) ppm \((phasing|picture)\))");
+  // Measured on the phasing lines, with the uncertainty they vouch for;
+  // the picture cannot move it further.
+  static const std::regex clock(R"(clock offset \+(\d+\.\d) ± (\d+\.\d) ppm \(phasing\))");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(run.Out, m, clock)) << run.Out;
-  EXPECT_NEAR(std::stod(m[1]), 90.7, 3.0);
+  EXPECT_NEAR(std::stod(m[1]), 90.7, 2.0);
+  EXPECT_LE(std::fabs(std::stod(m[1]) - 90.7), std::max(std::stod(m[2]), 0.3)) << run.Out;
+  EXPECT_LT(std::stod(m[2]), 3.0);
   EXPECT_EQ(run.Out.find("try --robust"), std::string::npos) << run.Out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -137,6 +138,84 @@ TEST(DriftTracker, FindsTheTruePeriodFromUprightEdges) {
     EXPECT_NEAR((kReference / tracker.Period() - 1.0) * 1e6, ppm, 2.0);
   }
 }
+
+// A picture of `lines` lines drawn by `levelAt(line, point)` (4000 points a
+// line), sent at `ppm` against the tracker's reference period, through the
+// tracker; noise keeps it honest.
+template <typename LevelAt>
+DriftTracker TrackPicture(double ppm, int lines, LevelAt levelAt) {
+  constexpr double kReference = 3675.0;
+  const double period = kReference / (1.0 + ppm * 1e-6);
+  std::mt19937 random(5);
+  std::normal_distribution<float> noise(0.0f, 20.0f);
+  DriftTracker tracker;
+  tracker.Start(0.0, kReference, 1000.0);
+  SampleRing ring;
+  float chunk[735];
+  for (std::int64_t at = 0; at < static_cast<std::int64_t>(lines * period); at += 735) {
+    for (int i = 0; i < 735; ++i) {
+      const double t = static_cast<double>(at + i) / period;
+      const int line = static_cast<int>(t);
+      chunk[i] = levelAt(line, static_cast<int>((t - line) * 4000)) + noise(random);
+    }
+    ring.Push(chunk, 735);
+    tracker.Process(ring);
+  }
+  return tracker;
+}
+
+// Thin upright lines at irregular places, as grid lines, coasts and text give.
+bool Upright(int point) {
+  static const int kAt[] = {130, 610, 900, 1335, 1800, 2260, 2500, 2950, 3400, 3777};
+  for (int x : kAt) {
+    if (point >= x && point < x + 9) return true;
+  }
+  return false;
+}
+
+struct ContentCase {
+  const char* Name;
+  double Ppm;
+  bool Uprights;        // the picture holds upright lines
+  double HatchPerLine;  // parallel lines across the whole line moving this many points a line; 0 none
+  double FrontPerLine;  // one long slanted line in the first third, moving this many points a line; 0 none
+  bool ExpectConsistent;
+};
+
+class PictureContent : public ::testing::TestWithParam<ContentCase> {};
+
+// A clock error moves every part of the line alike, at every lag; slanted
+// content moves only where it is or repeats along the line: the measure is
+// consistent only for the first, and then right.
+TEST_P(PictureContent, MeasureIsConsistentOnlyForAClockError) {
+  const ContentCase& c = GetParam();
+  const DriftTracker tracker = TrackPicture(c.Ppm, 160, [&](int line, int point) {
+    bool ink = c.Uprights && Upright(point);
+    if (c.HatchPerLine != 0) ink = ink || std::fmod(point + 4000.0 - std::fmod(line * c.HatchPerLine, 4000.0), 18.0) < 3.0;
+    if (c.FrontPerLine != 0 && point < 1300) {
+      const double x = std::fmod(200.0 + line * c.FrontPerLine + 4000.0, 1300.0);
+      ink = ink || std::fabs(point - x) < 5.0;
+    }
+    return ink ? kBlack : kWhite;
+  });
+  EXPECT_EQ(tracker.Consistent(), c.ExpectConsistent);
+  if (c.ExpectConsistent) {
+    // Within the uncertainty it states, and that within what a picture-only
+    // clock may be off.
+    EXPECT_NEAR((3675.0 / tracker.Period() - 1.0) * 1e6, c.Ppm, std::max(2.0, tracker.UncertaintyPpm()));
+    EXPECT_LT(tracker.UncertaintyPpm(), 10.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureContent,
+    ::testing::Values(ContentCase{"UprightLinesOffByAClock", 250.0, true, 0.0, 0.0, true},
+                      ContentCase{"UprightLinesOnTime", 0.0, true, 0.0, 0.0, true},
+                      ContentCase{"UprightLinesAndASlantedFront", -150.0, true, 0.0, 1.6, true},
+                      ContentCase{"HatchingAlone", 0.0, false, 2.2, 0.0, false},
+                      ContentCase{"HatchingOffByAClock", 120.0, false, 1.3, 0.0, false},
+                      ContentCase{"HatchingOverUprightLines", 60.0, true, 2.2, 0.0, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace tarnwell

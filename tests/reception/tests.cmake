@@ -16,6 +16,7 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/RobustPathsTest.cpp
   tests/reception/HfChannelTest.cpp
   tests/reception/RobustMeasuresTest.cpp
+  tests/reception/ClockEvidenceTest.cpp
   tests/reception/ChartFrontEndTest.cpp
   tests/reception/ToneDetectorTest.cpp
 )

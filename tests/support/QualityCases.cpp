@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "support/CorpusCases.h"
 #include "support/EngineRun.h"
 #include "support/FaxSignalGenerator.h"
 #include "support/HfChannel.h"
@@ -363,6 +364,7 @@ std::vector<QualityCase> QualityCases(const std::string& sharedDir) {
   FaxImage chart;
   if (sharedDir.empty() || !ReadPgm(sharedDir + "/fixtures/chart_a.pgm", chart)) chart = DetailChart(1800, 400);
   AddGeneratedCases(cases, chart);
+  AddCorpusCases(cases);
   return cases;
 }
 

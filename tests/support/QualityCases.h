@@ -40,6 +40,7 @@ struct QualityCase {
   double Goal = 0.0;            // r every picture (a group: its median) must reach; 0: none
   double ChartGoal = 0.0;       // r every chart the decoder writes must reach; 0: none
   double ClockGoalPpm = 0.0;    // the clock measured within this of the truth; 0: not judged
+  bool NominalExpected = false; // nothing in it tells the clock: the output must say the nominal rate stands
   bool ManualStart = false;     // nothing to start on: the sweep is started by hand
   bool JudgeShift = true;       // the line start can be known (phasing lines or bars)
   int StandardLpm = 120;        // today's chain is told the drum speed

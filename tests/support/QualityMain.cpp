@@ -58,6 +58,7 @@ struct Measured {
   bool Stopped = false;      // a stop signal ended it
   double ClockPpm = 0;
   bool HaveClock = false;
+  bool Nominal = false;      // the output said that nothing told the clock
 };
 
 struct RunOutcome {
@@ -80,6 +81,7 @@ RunOutcome Measure(const EngineRunResult& run, const QualityTransmission& sent, 
       best.AutoStart = !manual && got.StartSeconds > 0;
       best.Stopped = got.StopSeconds >= 0;
       best.HaveClock = !got.ClockText.empty();
+      best.Nominal = got.ClockText.find("nominal") != std::string::npos;
       best.ClockPpm = got.ClockPpm;
     }
     out.Each.push_back(best);
@@ -109,6 +111,7 @@ struct CaseResult {
   double WorstSlant = 0;
   double WorstClockError = 0;      // ppm
   bool Clocked = true;             // every picture had a measured clock
+  bool SaidNominal = true;         // every picture said the nominal rate stands
   bool SignalsRight = true;        // one picture per transmission, started and stopped by itself
   bool LineStartRight = true;
   bool Straight = true;
@@ -141,6 +144,7 @@ std::string Verdict(const QualityCase& c, double r, bool belowToday, const CaseR
   if (c.JudgeShift && !k.LineStartRight) missed.push_back("line start");
   if (!k.Straight) missed.push_back("slant");
   if (c.ClockGoalPpm > 0 && (!k.Clocked || k.WorstClockError > c.ClockGoalPpm)) missed.push_back("clock");
+  if (c.NominalExpected && !k.SaidNominal) missed.push_back("clock not nominal");
   return missed.empty() ? "yes" : "NO: " + Join(missed);
 }
 
@@ -170,17 +174,15 @@ std::string ChartRow(const QualityCase& c, const QualityTransmission& sent, int 
   }
 
   std::vector<std::string> r, size, width, phasing, shift, slant, missed;
+  // Rows that look like phasing lines count only above the chart's own first
+  // row: a chart's frame line behind its bar looks just like one.
+  std::vector<int> phasingRows, firstRow(charts.size(), kPhasingRowsLooked);
   for (const ReadBackPng& chart : charts) {
     size.push_back(std::to_string(chart.Width) + " x " + std::to_string(chart.Height));
-    if (!chart.Ok || !chart.Grey || chart.BitDepth != 8) {
-      phasing.push_back("not 8-bit grey");
-      continue;
-    }
-    const int rows = PhasingRowsAtTop(chart.Levels.data(), chart.Width, chart.Height, kPhasingRowsLooked);
-    phasing.push_back(rows == 0 ? "none" : std::to_string(rows) + " of " + std::to_string(kPhasingRowsLooked));
+    const bool grey = chart.Ok && chart.Grey && chart.BitDepth == 8;
+    phasingRows.push_back(grey ? PhasingRowsAtTop(chart.Levels.data(), chart.Width, chart.Height, kPhasingRowsLooked) : -1);
   }
   bool widthRight = true, noPhasing = true, rightR = true, lineStartRight = true, straight = true;
-  for (const std::string& p : phasing) noPhasing = noPhasing && p == "none";
   for (const SentImage& source : sent.Sources) {
     const int wantWidth = source.Ioc == 288 ? 905 : 1809;
     ChartFit best;
@@ -193,6 +195,7 @@ std::string ChartRow(const QualityCase& c, const QualityTransmission& sent, int 
         fitted = &chart;
       }
     }
+    if (fitted != nullptr) firstRow[static_cast<std::size_t>(fitted - charts.data())] = std::max(0, best.RowOffset);
     if (fitted == nullptr) {
       r.push_back("none");
       width.push_back("none");
@@ -207,6 +210,13 @@ std::string ChartRow(const QualityCase& c, const QualityTransmission& sent, int 
     rightR = rightR && (c.ChartGoal <= 0 || best.Correlation >= c.ChartGoal);
     lineStartRight = lineStartRight && (!c.JudgeShift || std::fabs(best.ShiftPercent) <= kShiftLimitPercent);
     straight = straight && std::fabs(best.SlantPointsPer100Lines) < kSlantLimit;
+  }
+  for (std::size_t i = 0; i < charts.size(); ++i) {
+    const int rows = std::min(phasingRows[i], firstRow[i]);
+    phasing.push_back(phasingRows[i] < 0 ? "not 8-bit grey"
+                      : rows == 0        ? "none"
+                                         : std::to_string(rows) + " of " + std::to_string(kPhasingRowsLooked));
+    noPhasing = noPhasing && rows == 0;
   }
   const bool countRight = charts.size() == sent.Sources.size();
   if (!rightR) missed.push_back("r");
@@ -263,8 +273,9 @@ CaseResult RunCase(const QualityCase& c, int number) {
     k.SignalsRight = k.SignalsRight && started && m.Stopped;
     pictures.push_back(std::string(c.ManualStart ? "hand" : m.AutoStart ? "auto" : "NO start") + "/" +
                        (m.Stopped ? "stop" : "NO stop"));
+    k.SaidNominal = k.SaidNominal && m.Nominal;
     if (m.HaveClock) {
-      clock.push_back(Format("%+.1f", m.ClockPpm) + Format(" (%+.1f)", sent.TruePpm[i]));
+      clock.push_back(Format("%+.1f", m.ClockPpm) + (m.Nominal ? " nominal" : "") + Format(" (%+.1f)", sent.TruePpm[i]));
       k.WorstClockError = std::max(k.WorstClockError, std::fabs(m.ClockPpm - sent.TruePpm[i]));
     } else {
       clock.push_back("none");
