@@ -18,9 +18,12 @@ constexpr double kNearCoarsePpm = 80.0;
 // second peak this high beside the chosen one makes the measure ambiguous.
 constexpr double kAgreePpm = 15.0;
 constexpr double kSegmentAgreePpm = 25.0;
-constexpr double kRivalShare = 0.8;
-// A part of the line shows a peak of its own when it stands out this far.
+constexpr double kRivalShare = 0.85;
+constexpr int kRivalReach = 20;
+// A part of the line shows a peak of its own when it stands out this far;
+// it supports a drift that it shows at least this share as high.
 constexpr double kSegmentClarity = 0.5;
+constexpr double kSegmentSupport = 0.5;
 // The finest a peak is placed, in bins of the fine comparison.
 constexpr double kResolutionBins = 0.05;
 
@@ -236,20 +239,31 @@ void DriftTracker::Estimate() {
   const double lag = Refined(sharp, best, kReach);
   period_ = reference_ * (1.0 + lag / (static_cast<double>(kLag) * kBins));
   estimated_ = true;
-  CheckConsistency(lowest_ + kBackground, highest_ - kBackground, lag);
+  // Consistency is judged on the highest peak of all, wherever the coarse
+  // measure expected it; when it holds, that peak is the measure.
+  const int wideFirst = std::max(first, kReach - static_cast<int>(std::ceil(leewayBins_)) - (followCoarse_ ? kReach : 0));
+  const int wideLast = std::min(last, kReach + static_cast<int>(std::ceil(leewayBins_)) + (followCoarse_ ? kReach : 0));
+  const int scanFirst = followCoarse_ ? lowest_ + kBackground : wideFirst;
+  const int scanLast = followCoarse_ ? highest_ - kBackground : wideLast;
+  double wide[2 * kReach + 1] = {};
+  Sharpen(sum_, scanFirst, scanLast, wide);
+  const int top = Highest(wide, scanFirst + 1, scanLast - 1);
+  const double topLag = wide[top] > 0.0 ? Refined(wide, top, kReach) : lag;
+  CheckConsistency(scanFirst, scanLast, topLag);
+  if (consistent_) period_ = reference_ * (1.0 + topLag / (static_cast<double>(kLag) * kBins));
 }
 
 void DriftTracker::CheckConsistency(int first, int last, double fineLag) {
   constexpr double kPpmPerBin = 1e6 / (static_cast<double>(kLag) * kBins);
   consistent_ = false;
   double worst = kResolutionBins * kPpmPerBin;
-  // Over everything compared, nothing rivals the chosen peak: repeating
-  // content (hatching, lattices) shows several.
+  // Nothing near rivals the chosen peak: repeating content (hatching,
+  // lattices) shows several, as far apart as its lines.
   double sharp[2 * kReach + 1] = {};
   Sharpen(sum_, first, last, sharp);
   const int best = kReach + static_cast<int>(std::lround(fineLag));
   if (best <= first || best >= last) return;
-  for (int i = first + 1; i < last; ++i) {
+  for (int i = std::max(first + 2, best - kRivalReach); i <= std::min(last - 2, best + kRivalReach); ++i) {
     const bool localPeak = sharp[i] >= sharp[i - 1] && sharp[i] >= sharp[i + 1];
     if (localPeak && std::abs(i - best) > 2 && sharp[i] > kRivalShare * sharp[best]) return;
   }
@@ -270,17 +284,22 @@ void DriftTracker::CheckConsistency(int first, int last, double fineLag) {
     if (off > kAgreePpm) return;
     worst = std::max(worst, off);
   }
-  // Each part of the line that shows a peak of its own shows the same
-  // drift; a slanted front or a hatched area sits in one part.
+  // Most parts of the line that show peaks show one at the same drift, if
+  // not their highest: a slanted front or a hatched area sits in one part,
+  // beside upright edges that move with the clock.
   int agreeing = 0;
+  const double segmentReach = kSegmentAgreePpm / kPpmPerBin;
   for (int s = 0; s < kSegments; ++s) {
     double part[2 * kReach + 1] = {};
     Sharpen(segmentSum_[s], first, last, part);
     const int partBest = Highest(part, first + 1, last - 1);
     if (ClarityOf(part, first, last, partBest) < kSegmentClarity) continue;
-    const double off = std::fabs(Refined(part, partBest, kReach) - fineLag) * kPpmPerBin;
-    if (off > kSegmentAgreePpm) return;
-    worst = std::max(worst, off);
+    const int nearFirst = std::max(first + 1, static_cast<int>(std::floor(kReach + fineLag - segmentReach)));
+    const int nearLast = std::min(last - 1, static_cast<int>(std::ceil(kReach + fineLag + segmentReach)));
+    const int near = nearLast >= nearFirst ? Highest(part, nearFirst, nearLast) : partBest;
+    const bool peak = near > first && near < last && part[near] >= part[near - 1] && part[near] >= part[near + 1];
+    if (!peak || part[near] < kSegmentSupport * part[partBest]) continue;
+    worst = std::max(worst, std::fabs(Refined(part, near, kReach) - fineLag) * kPpmPerBin);
     ++agreeing;
   }
   if (agreeing < 2) return;

@@ -57,6 +57,7 @@ void RobustLineAssembler::Reset(int linesPerMinute) {
   source_ = manual_ ? ClockSource::Manual : ClockSource::Nominal;
   uncertaintyPpm_ = 0.0;
   measures_ = 0;
+  trial_ = false;
   barPeriods_ = 0;
   nextStart_ = static_cast<double>(front_.ProductRe().End());
   Reanchor();
@@ -92,6 +93,7 @@ void RobustLineAssembler::NewTransmission(double offsetHz) {
   source_ = manual_ ? ClockSource::Manual : ClockSource::Nominal;
   uncertaintyPpm_ = 0.0;
   measures_ = 0;
+  trial_ = false;
   barPeriods_ = 0;
   Reanchor();
   holding_ = true;
@@ -252,13 +254,21 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
 void RobustLineAssembler::FollowPicture(bool newLine) {
   if (!newLine) return;
   // Slanted content moves the picture's measure just as a clock error
-  // does: only a consistent one counts.
-  // Phasing lines that a fading path scattered still leave the picture's
-  // first, weaker measures worth more than themselves; without phasing
-  // lines nothing can tell those from slanted content.
+  // does: only a consistent one counts as the clock. Phasing lines that a
+  // fading path scattered still leave the picture's first, weaker measures
+  // worth more than themselves. Without phasing lines the first lines
+  // follow the coarse measure on trial, so that a picture joined late does
+  // not drift meanwhile; the nominal rate comes back unless the picture
+  // then proves consistent.
   const bool consistent = drift_.Consistent();
   const bool weakWorthIt = phasingSeen_ && phasingUncertainty_ / nominal_ * 1e6 > kWeakPictureShare * kWeakPicturePpm;
-  if (manual_ || inRun_ || !drift_.HasEstimate() || (!consistent && !weakWorthIt)) {
+  const bool onTrial = !phasingSeen_ && drift_.Pairs() < DriftTracker::kMinPairs;
+  if (trial_ && !onTrial && !consistent && drift_.Pairs() >= DriftTracker::kMinPairs) {
+    trial_ = false;
+    period_ = nominal_;
+    nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;
+  }
+  if (manual_ || inRun_ || !drift_.HasEstimate() || (!consistent && !weakWorthIt && !onTrial)) {
     measures_ = 0;
     return;
   }
@@ -282,8 +292,11 @@ void RobustLineAssembler::FollowPicture(bool newLine) {
     target = phasingPeriod_ + p2 / (p2 + q2) * (measured - phasingPeriod_);
     target = std::clamp(target, phasingPeriod_ - phasingUncertainty_, phasingPeriod_ + phasingUncertainty_);
     uncertainty = std::sqrt(p2 * q2 / (p2 + q2));
-  } else {
+  } else if (consistent) {
     source_ = ClockSource::Picture;
+    trial_ = false;
+  } else {
+    trial_ = true;
   }
   period_ += kPictureFollow * (target - period_);
   uncertaintyPpm_ = uncertainty / period_ * 1e6;

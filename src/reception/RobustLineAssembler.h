@@ -143,6 +143,7 @@ class RobustLineAssembler {
   static constexpr int kSteadyLines = 8;
   double recentMeasures_[kSteadyLines] = {};
   int measures_ = 0;
+  bool trial_ = false;  // the period follows the picture on trial, not yet as the clock
   double barPeriod_[kBarHistory] = {};
   int barPeriods_ = 0;
   // Level mapping: level = (v - black) * scale.
