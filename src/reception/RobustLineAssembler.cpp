@@ -254,21 +254,25 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
 void RobustLineAssembler::FollowPicture(bool newLine) {
   if (!newLine) return;
   // Slanted content moves the picture's measure just as a clock error
-  // does: only a consistent one counts as the clock. Phasing lines that a
-  // fading path scattered still leave the picture's first, weaker measures
-  // worth more than themselves. Without phasing lines the first lines
-  // follow the coarse measure on trial, so that a picture joined late does
-  // not drift meanwhile; the nominal rate comes back unless the picture
-  // then proves consistent.
+  // does: only a consistent one counts as the clock. The first lines may
+  // follow the picture's coarse measure on trial, where phasing lines that
+  // a fading path scattered vouch for little or where there are none, so
+  // that they do not drift meanwhile; unless the picture then proves
+  // consistent, the period goes back to what the better source (or the
+  // nominal rate) said.
   const bool consistent = drift_.Consistent();
-  const bool weakWorthIt = phasingSeen_ && phasingUncertainty_ / nominal_ * 1e6 > kWeakPictureShare * kWeakPicturePpm;
-  const bool onTrial = !phasingSeen_ && drift_.Pairs() < DriftTracker::kMinPairs;
-  if (trial_ && !onTrial && !consistent && drift_.Pairs() >= DriftTracker::kMinPairs) {
+  const bool coarse = drift_.Pairs() < DriftTracker::kMinPairs;
+  const bool weakWorthIt =
+      coarse && (!phasingSeen_ || phasingUncertainty_ / nominal_ * 1e6 > kWeakPictureShare * kWeakPicturePpm);
+  if (trial_ && !coarse && !consistent) {
+    // The trial failed: back to what the better source (or the nominal rate) said.
     trial_ = false;
-    period_ = nominal_;
+    if (!phasingSeen_) Reanchor();
+    period_ = phasingSeen_ ? phasingPeriod_ : nominal_;
+    uncertaintyPpm_ = phasingSeen_ ? phasingUncertainty_ / phasingPeriod_ * 1e6 : 0.0;
     nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;
   }
-  if (manual_ || inRun_ || !drift_.HasEstimate() || (!consistent && !weakWorthIt && !onTrial)) {
+  if (manual_ || inRun_ || !drift_.HasEstimate() || (!consistent && !weakWorthIt)) {
     measures_ = 0;
     return;
   }
@@ -292,12 +296,18 @@ void RobustLineAssembler::FollowPicture(bool newLine) {
     target = phasingPeriod_ + p2 / (p2 + q2) * (measured - phasingPeriod_);
     target = std::clamp(target, phasingPeriod_ - phasingUncertainty_, phasingPeriod_ + phasingUncertainty_);
     uncertainty = std::sqrt(p2 * q2 / (p2 + q2));
+    trial_ = !consistent;
   } else if (consistent) {
     source_ = ClockSource::Picture;
     trial_ = false;
   } else {
     trial_ = true;
   }
+  // After phasing lines the grid's anchor is a true line start, and lines
+  // go back to where the better period puts them; without, the anchor is
+  // wherever the picture was joined, and the lines go on from where they are
+  // (moving them all would tear the chart).
+  if (!phasingSeen_) Reanchor();
   period_ += kPictureFollow * (target - period_);
   uncertaintyPpm_ = uncertainty / period_ * 1e6;
   nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;

@@ -271,16 +271,17 @@ PictureFit MeasurePicture(const std::uint8_t* rows, int storedLines, const Expec
   return fit;
 }
 
-ChartFit MeasureChart(const std::uint8_t* levels, int width, int height, const ExpectedPicture& e) {
+ChartFit MeasureChart(const std::uint8_t* levels, int width, int height, const ExpectedPicture& e,
+                      double shiftReachPercent) {
   ChartFit fit;
   if (e.Height <= 0 || width <= 0 || e.Width != width || height <= 0) return fit;
   const Rows got{levels, width, height};
   // A row or a few more or fewer at either end than were sent, or phasing
   // lines above; at least half the source must be there.
   constexpr int kMissingRows = 8;
-  const int reach = static_cast<int>(std::ceil(kChartShiftReachPercent / 100.0 * width));
+  const int reach = std::min(static_cast<int>(std::ceil(shiftReachPercent / 100.0 * width)), width / 2);
   const Alignment a = Align(got, e, -kMissingRows, std::max(0, height - e.Height) + kMissingRows,
-                            (e.Height + 1) / 2, -reach, reach);
+                            (e.Height + 1) / 2, -reach, width - 1 - reach < reach ? width - 1 - reach : reach);
   if (!a.Found) return fit;
   fit.RowOffset = a.Offset;
   fit.Rows = a.End - a.Begin;

@@ -67,7 +67,10 @@ struct ChartFit {
 
 constexpr double kChartShiftReachPercent = 5.0;
 
-ChartFit MeasureChart(const std::uint8_t* levels, int width, int height, const ExpectedPicture& expected);
+// `shiftReachPercent`: how far from the left edge the line start is looked
+// for; 50 looks all round the line (nothing told the receiver where it is).
+ChartFit MeasureChart(const std::uint8_t* levels, int width, int height, const ExpectedPicture& expected,
+                      double shiftReachPercent = kChartShiftReachPercent);
 
 // How many of the chart's first `rows` rows look like phasing lines: black
 // with one white pulse of a few % of the line (at its start, or split over

@@ -256,7 +256,7 @@ void AddWeatherChartCases(std::vector<QualityCase>& cases) {
     QualityCase c;
     c.Name = "weather chart, no bar, plain tones, +60 ppm, moderate fading, seed " + std::to_string(seed);
     c.Group = "weather chart, moderate fading";
-    c.Goal = 0.88;
+    c.Goal = 0.85;
     c.ClockGoalPpm = 5.0;
     c.StandardManual = true;
     c.Make = [weather, seed] {

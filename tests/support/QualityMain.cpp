@@ -189,7 +189,9 @@ std::string ChartRow(const QualityCase& c, const QualityTransmission& sent, int 
     const ReadBackPng* fitted = nullptr;
     for (const ReadBackPng& chart : charts) {
       if (chart.Levels.empty()) continue;
-      const ChartFit fit = MeasureChart(chart.Levels.data(), chart.Width, chart.Height, ExpectChart(source, chart.Width));
+      // Where nothing tells the line start, it is looked for all round the line.
+      const ChartFit fit = MeasureChart(chart.Levels.data(), chart.Width, chart.Height, ExpectChart(source, chart.Width),
+                                        c.JudgeShift ? kChartShiftReachPercent : 50.0);
       if (fit.Rows > 0 && (fitted == nullptr || fit.Correlation > best.Correlation)) {
         best = fit;
         fitted = &chart;

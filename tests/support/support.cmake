@@ -14,6 +14,8 @@ target_sources(tarnwell_test_support PRIVATE
   tests/support/SpectrumReference.cpp
   tests/support/WeatherChart.cpp
   tests/support/ChartCorpus.cpp
+  tests/support/ChartCorpusPages.cpp
+  tests/support/ChartDrawing.cpp
 )
 target_compile_definitions(tarnwell_test_support PRIVATE TARNWELL_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
 
