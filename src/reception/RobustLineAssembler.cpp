@@ -19,7 +19,7 @@ constexpr double kPhaseGain = 0.3;
 constexpr double kPeriodGain = 0.02;
 // Phasing lines that vouch for the period to within this leave the picture
 // nothing to add: it is not measured at all.
-constexpr double kPhasingPreciseEnoughPpm = 0.3;
+constexpr double kPhasingPreciseEnoughPpm = 5.0;
 // The picture's own measure is looked for at least this far around the
 // coarse one (its peaks are a few bins wide); what it may change is set by
 // the better sources' uncertainty.
@@ -29,6 +29,11 @@ constexpr double kPictureSearchPpm = 60.0;
 // vouch for less than this share of it.
 constexpr double kWeakPicturePpm = 40.0;
 constexpr double kWeakPictureShare = 0.5;
+// A second run of phasing lines in one transmission, or a later fit of the
+// same run, takes over when it vouches for the period within this share of
+// the uncertainty of the fit that set the clock, or this well in any case.
+constexpr double kSecondRunShare = 2.0;
+constexpr double kSecondRunPpm = 10.0;
 constexpr double kMaxPpm = 1000.0;
 // The sync bars' period: its spread over this many recent lines is its uncertainty.
 constexpr int kBarPeriodLines = RobustLineAssembler::kBarHistory;
@@ -69,6 +74,7 @@ void RobustLineAssembler::Reset(int linesPerMinute) {
   phasingRun_ = phasing_.RunNumber();
   phasingSeen_ = false;
   inRun_ = false;
+  secondRun_ = false;
   pictureStart_ = -1.0;
   levelsMeasured_ = false;
   NominalLevels(0.0);
@@ -101,6 +107,7 @@ void RobustLineAssembler::NewTransmission(double offsetHz) {
   phasing_.EndRun();
   phasingSeen_ = false;
   inRun_ = false;
+  secondRun_ = false;
   pictureStart_ = -1.0;
   NominalLevels(offsetHz);
   bars_.Reset();
@@ -215,6 +222,22 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
 }
 
 void RobustLineAssembler::FollowPhasing(bool newRun) {
+  // A later run inside a picture that phasing lines already set up may be
+  // the picture itself (a bright meridian on a dark satellite picture looks
+  // just like one): it takes over only once it vouches for the period about
+  // as well as the run before did, as a next transmission's phasing does.
+  if (newRun) secondRun_ = phasingSeen_ && !inRun_ && pictureStart_ >= 0.0;
+  const double ppm = phasing_.PeriodUncertainty() / phasing_.Period() * 1e6;
+  const bool asGood = ppm <= std::max(kSecondRunShare * acceptedPhasingPpm_, kSecondRunPpm);
+  if (secondRun_) {
+    if (!asGood) return;
+    secondRun_ = false;
+    newRun = true;
+  } else if (!newRun && inRun_ && !asGood) {
+    // A pulse that made the run's fit much worse (the picture's first line
+    // taken for one) does not override what the run vouched for before.
+    return;
+  }
   lpm_ = phasing_.LinesPerMinute();
   nominal_ = PhasingEstimator::NominalPeriod(lpm_);
   phasingPeriod_ = phasing_.Period();
@@ -222,6 +245,7 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
   period_ = manual_ ? nominal_ / (1.0 + manualPpm_ * 1e-6) : phasingPeriod_;
   source_ = manual_ ? ClockSource::Manual : ClockSource::Phasing;
   uncertaintyPpm_ = manual_ ? 0.0 : phasingUncertainty_ / phasingPeriod_ * 1e6;
+  acceptedPhasingPpm_ = phasingUncertainty_ / phasingPeriod_ * 1e6;
   measures_ = 0;
   if (newRun) ++phasingRuns_;
   phasingSeen_ = true;

@@ -136,6 +136,8 @@ class RobustLineAssembler {
   std::uint32_t phasingRuns_ = 0;
   double phasingPeriod_ = 3675.0;
   double phasingUncertainty_ = 0.0;  // robust samples
+  double acceptedPhasingPpm_ = 0.0;  // the uncertainty of the run that set the clock
+  bool secondRun_ = false;           // a later run, not followed until it vouches as well
   double uncertaintyPpm_ = 0.0;
   double pictureStart_ = -1.0;
   // The picture's own consistent measures of the period over the recent
