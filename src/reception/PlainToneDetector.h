@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Hears a plain audio tone between 150 and 850 Hz in the raw samples of one
+// Hears a plain audio tone between 150 and 950 Hz in the raw samples of one
 // capture buffer, before any demodulation, and measures its frequency: the
 // start and stop signals that some transmitters send as plain 300, 450 and
-// 675 Hz tones, wherever a mistuned receiver puts them. In each of five
-// blocks of 20 ms the strongest of a bank of frequencies 50 Hz apart must
-// hold a good share of the block's power; the tone is heard when most blocks
-// agree on its frequency. Keeps no state between buffers. Main thread (or
-// one detector per receiver); allocates nothing. Units: samples at 22050 Hz,
-// Hz.
+// 675 Hz tones, wherever a mistuned receiver puts them (a 675 Hz start
+// tuned 250 Hz high too, which the tuning the phasing lines show can read).
+// In each of five blocks of 20 ms the strongest of a bank of frequencies
+// 50 Hz apart must hold a good share of the block's power; the tone is
+// heard when most blocks agree on its frequency. Keeps no state between
+// buffers. Main thread (or one detector per receiver); allocates nothing.
+// Units: samples at 22050 Hz, Hz.
 
 #include <cstdint>
 
@@ -19,7 +20,7 @@ class PlainToneDetector {
   static constexpr double kLowestHz = 150.0;
   // One block's reciprocal: 220 averaged pairs at 11025 Hz.
   static constexpr double kSpacingHz = 11025.0 / 220.0;
-  static constexpr int kBins = 15;  // 150 .. 850 Hz
+  static constexpr int kBins = 17;  // 150 .. 952 Hz
   // Share of a block's power the strongest frequency must hold (a pure tone
   // between two of the bank's frequencies still shows 0.4), and the
   // quietest block (mean square, sample units) that still counts.

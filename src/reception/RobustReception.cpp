@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reception/RobustReception.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tarnwell {
@@ -14,10 +15,25 @@ constexpr int kRestartLines = 60;
 constexpr double kPhasingAfterStartSeconds = 60.0;
 // A fade this long inside a start or stop signal does not end its run.
 constexpr double kToneGapSeconds = 1.0;
+// A plain start tone read before its carrier came may be read again from
+// the carrier this long after it was confirmed.
+constexpr double kRereadSeconds = 15.0;
+// A plain tone that ended this shortly before phasing lines was their
+// start signal when the tuning their levels show puts it within this of one.
+constexpr double kToneBeforePhasingSeconds = 10.0;
+constexpr double kToneReachHz = 30.0;
 
 }  // namespace
 
 void RobustReception::BeginTransmission(ReceiverState& s, ToneActions& actions, bool fromPhasing) {
+  if (fromPhasing && offsetFromLevels_ && Tones.LastToneHz() > 0.0 &&
+      Tones.BuffersSinceTone() * kBufferSamples < kToneBeforePhasingSeconds * kSampleRateHz) {
+    // A start tone too far off to be read without the tuning still tells
+    // the chart's width.
+    const double toneHz = Tones.LastToneHz() - offsetHz_;
+    if (std::fabs(toneHz - 675.0) <= kToneReachHz) ioc_ = 288;
+    if (std::fabs(toneHz - 300.0) <= kToneReachHz) ioc_ = 576;
+  }
   // A start heard late, while its phasing lines already run, keeps their grid.
   if (!fromPhasing && !Lines.InPhasingRun()) Lines.NewTransmission(offsetKnown_ ? offsetHz_ : 0.0);
   startSample_ = static_cast<double>(Lines.FrontEnd().RawSamples());
@@ -51,7 +67,8 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
 
   Tones.SetOffset(offsetHz_, offsetKnown_);
   const RobustToneDetector::Signal signal =
-      Tones.Process(s, samples, Lines.FrontEnd().Levels(), RobustFrontEnd::kBufferOutputs, settings.ToneDetectTime);
+      Tones.Process(s, samples, Lines.FrontEnd().Levels(), Lines.FrontEnd().Amplitude(), RobustFrontEnd::kBufferOutputs,
+                    settings.ToneDetectTime);
   constexpr int kStop = 2;
   const double bufferEnd = static_cast<double>(Lines.FrontEnd().RawSamples());
   if (startRunOpen_) {
@@ -95,6 +112,18 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
       break;
     case RobustToneDetector::Signal::None:
       break;
+  }
+  // A plain start tone far off is read before its carrier comes; once the
+  // carrier shows the tuning, it may have been the other start signal.
+  if (startToneEnd_ >= 0 && stopSample_ < 0 && !offsetFromLevels_ && Tones.ConfirmedToneHz() > 0.0 &&
+      bufferEnd - startSample_ < kRereadSeconds * kSampleRateHz && Tones.Carrier().RulesOut(offsetHz_)) {
+    double offset = 0.0;
+    const RobustToneDetector::Signal reading = Tones.StartTheCarrierAllows(Tones.ConfirmedToneHz(), offset);
+    if (reading != RobustToneDetector::Signal::None) {
+      ioc_ = reading == RobustToneDetector::Signal::Start288 ? 288 : 576;
+      offsetHz_ = offset;
+      if (!Lines.PhasingSeen()) Lines.NewTransmission(offsetHz_);
+    }
   }
   return lineDone;
 }

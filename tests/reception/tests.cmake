@@ -14,6 +14,7 @@ target_sources(tarnwell_engine_tests PRIVATE
   tests/reception/ResampleQualityTest.cpp
   tests/reception/RobustReceptionTest.cpp
   tests/reception/RobustPathsTest.cpp
+  tests/reception/MistunedReceiverTest.cpp
   tests/reception/HfChannelTest.cpp
   tests/reception/RobustMeasuresTest.cpp
   tests/reception/ClockEvidenceTest.cpp
