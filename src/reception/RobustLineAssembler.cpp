@@ -35,8 +35,8 @@ constexpr double kWeakPictureShare = 0.5;
 constexpr double kSecondRunShare = 2.0;
 constexpr double kSecondRunPpm = 10.0;
 constexpr double kMaxPpm = 1000.0;
-// The sync bars' period: its spread over this many recent lines is its uncertainty.
-constexpr int kBarPeriodLines = RobustLineAssembler::kBarHistory;
+// Bars seen on this many lines before their straight line gives the period.
+constexpr int kBarFitLines = 24;
 // The picture's measure is taken when it has held within this over the
 // recent lines, a share of the way at each line.
 constexpr double kSteadyPpm = 20.0;
@@ -63,7 +63,7 @@ void RobustLineAssembler::Reset(int linesPerMinute) {
   uncertaintyPpm_ = 0.0;
   measures_ = 0;
   trial_ = false;
-  barPeriods_ = 0;
+  barCount_ = 0;
   nextStart_ = static_cast<double>(front_.ProductRe().End());
   Reanchor();
   lastStart_ = -1e18;
@@ -100,7 +100,7 @@ void RobustLineAssembler::NewTransmission(double offsetHz) {
   uncertaintyPpm_ = 0.0;
   measures_ = 0;
   trial_ = false;
-  barPeriods_ = 0;
+  barCount_ = 0;
   Reanchor();
   holding_ = true;
   heldFor_ = kMostHeld;
@@ -116,6 +116,8 @@ void RobustLineAssembler::NewTransmission(double offsetHz) {
 }
 
 void RobustLineAssembler::SkipSamples(std::int64_t count) {
+  // Lines lost with the audio would break the count the bars are fitted on.
+  barCount_ = 0;
   front_.Skip(count);
   if (chartFront_) chartFront_->Skip(count);
 }
@@ -196,6 +198,7 @@ bool RobustLineAssembler::Process(ReceiverState& s, const ReceptionSettings& set
     cutter_.Cut(front_, nextStart_, period_, kLinePoints, kStoredPointOffset, lpm_, black_, scale_, line);
     lastStart_ = nextStart_;
     ++nextIndex_;
+    ++cutLines_;
     nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;
     if (!inRun_) FollowBar(s, settings, line);
     if (source_ == ClockSource::Nominal || source_ == ClockSource::Manual) {
@@ -367,17 +370,37 @@ void RobustLineAssembler::FollowBar(ReceiverState& s, const ReceptionSettings& s
                          nominal_ * (1 + 2 * kMaxPpm * 1e-6));
     source_ = ClockSource::SyncBar;
     drift_.Stop();
-    // How much the period still moves from line to line is how sure it is.
-    barPeriod_[barPeriods_ % kBarPeriodLines] = period_;
-    ++barPeriods_;
-    const int n = std::min(barPeriods_, kBarPeriodLines);
-    double mean = 0.0, squares = 0.0;
-    for (int i = 0; i < n; ++i) mean += barPeriod_[i];
-    mean /= n;
-    for (int i = 0; i < n; ++i) squares += (barPeriod_[i] - mean) * (barPeriod_[i] - mean);
-    uncertaintyPpm_ = std::max(2.0 * std::sqrt(squares / n), 1e-7 * nominal_) / nominal_ * 1e6;
+    FitBars(lastStart_ + error);
   }
   Reanchor();
+}
+
+void RobustLineAssembler::FitBars(double barAt) {
+  // A straight line through where the bars were seen, line by line, as
+  // through phasing pulses: the loop above follows the line start, this
+  // gives the period to a fraction of a ppm.
+  if (barCount_ == 0) {
+    barFirstLine_ = cutLines_;
+    barOrigin_ = barAt;
+    barCount_ = 0;
+    barSk_ = barSkk_ = barSy_ = barSky_ = barSyy_ = 0.0;
+  }
+  const auto k = static_cast<double>(cutLines_ - barFirstLine_);
+  const double y = barAt - barOrigin_ - k * nominal_;
+  ++barCount_;
+  barSk_ += k;
+  barSkk_ += k * k;
+  barSy_ += y;
+  barSky_ += k * y;
+  barSyy_ += y * y;
+  const double n = barCount_;
+  const double spread = barSkk_ - barSk_ * barSk_ / n;
+  if (barCount_ < kBarFitLines || spread <= 0.0) return;
+  const double slope = (barSky_ - barSk_ * barSy_ / n) / spread;
+  const double residual = std::max(0.0, barSyy_ - barSy_ * barSy_ / n - slope * slope * spread);
+  const double rms = std::sqrt(residual / (n - 2));
+  period_ = std::clamp(nominal_ + slope, nominal_ * (1 - 2 * kMaxPpm * 1e-6), nominal_ * (1 + 2 * kMaxPpm * 1e-6));
+  uncertaintyPpm_ = 2.0 * std::max(rms, 0.1) / std::sqrt(spread) / nominal_ * 1e6;
 }
 
 double RobustLineAssembler::ChartNoiseShare() const {

@@ -29,8 +29,6 @@ namespace tarnwell {
 
 class RobustLineAssembler {
  public:
-  // Lines of sync bars whose period spread tells its uncertainty.
-  static constexpr int kBarHistory = 32;
   // Where the line period in use came from.
   enum class ClockSource : std::uint8_t { Nominal, Manual, Phasing, Picture, SyncBar };
 
@@ -106,6 +104,7 @@ class RobustLineAssembler {
   void FollowPhasing(bool newRun);
   void FollowPicture(bool newLine);
   void FollowBar(ReceiverState& s, const ReceptionSettings& settings, const std::uint8_t* line);
+  void FitBars(double barAt);
   void SetLevels(double black, double white);
   void NominalLevels(double offsetHz);
   // The grid from its anchor: nextStart_ = anchor_ + nextIndex_ * period_.
@@ -146,8 +145,13 @@ class RobustLineAssembler {
   double recentMeasures_[kSteadyLines] = {};
   int measures_ = 0;
   bool trial_ = false;  // the period follows the picture on trial, not yet as the clock
-  double barPeriod_[kBarHistory] = {};
-  int barPeriods_ = 0;
+  // The bars' straight line: sums over (line k, where the bar was less k
+  // nominal lines), from the line the fit began on.
+  int barCount_ = 0;
+  std::int64_t cutLines_ = 0;  // lines cut since the receiver started
+  std::int64_t barFirstLine_ = 0;
+  double barOrigin_ = 0.0;
+  double barSk_ = 0.0, barSkk_ = 0.0, barSy_ = 0.0, barSky_ = 0.0, barSyy_ = 0.0;
   // Level mapping: level = (v - black) * scale.
   double black_ = -130.0;
   double scale_ = 1.0;

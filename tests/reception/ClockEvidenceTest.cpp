@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EvidenceCase{"PhasingUnderHatching", "hatching +63", 20, false, 50.0, Source::Phasing, 2.0},
                       EvidenceCase{"PhasingUnderALattice", "lattice 45", 20, false, 50.0, Source::Phasing, 2.0},
                       EvidenceCase{"PhasingUnderFronts", "surface polar", 20, false, -220.0, Source::Phasing, 2.0},
-                      EvidenceCase{"BarsUnderHatching", "hatching -30", 0, true, 140.0, Source::SyncBar, 6.0},
+                      EvidenceCase{"BarsUnderHatching", "hatching -30", 0, true, 140.0, Source::SyncBar, 2.0},
                       // Nothing upright and nothing else: sent 80 ppm off, the
                       // nominal rate stands rather than the hatching's slope.
                       EvidenceCase{"NothingButHatching", "hatching +45", 0, false, 80.0, Source::Nominal, 0.01},
