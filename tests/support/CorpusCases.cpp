@@ -25,22 +25,6 @@ constexpr double kPhasingClockGoalPpm = 2.0;
 constexpr double kPictureClockGoalPpm = 10.0;
 constexpr double kJoinedGoal = 0.95;
 
-// Every two columns averaged into one: the chart at IOC 288.
-FaxImage HalfWidth(const FaxImage& image) {
-  FaxImage half;
-  half.Width = (image.Width + 1) / 2;
-  half.Height = image.Height;
-  half.Levels.resize(static_cast<std::size_t>(half.Width) * half.Height);
-  for (int y = 0; y < half.Height; ++y) {
-    for (int x = 0; x < half.Width; ++x) {
-      const int a = image.At(2 * x, y);
-      const int b = image.At(std::min(2 * x + 1, image.Width - 1), y);
-      half.Levels[static_cast<std::size_t>(y) * half.Width + x] = static_cast<std::uint8_t>((a + b + 1) / 2);
-    }
-  }
-  return half;
-}
-
 FaxImage RowsFrom(const FaxImage& image, int first) {
   FaxImage part;
   part.Width = image.Width;

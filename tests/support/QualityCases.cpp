@@ -61,22 +61,6 @@ FaxImage Rows(const FaxImage& image, int first, int last) {
   return part;
 }
 
-// Every two columns averaged into one: the same chart at half the resolution (IOC 288).
-FaxImage HalfWidth(const FaxImage& image) {
-  FaxImage half;
-  half.Width = (image.Width + 1) / 2;
-  half.Height = image.Height;
-  half.Levels.resize(static_cast<std::size_t>(half.Width) * half.Height);
-  for (int y = 0; y < half.Height; ++y) {
-    for (int x = 0; x < half.Width; ++x) {
-      const int a = image.At(2 * x, y);
-      const int b = image.At(std::min(2 * x + 1, image.Width - 1), y);
-      half.Levels[static_cast<std::size_t>(y) * half.Width + x] = static_cast<std::uint8_t>((a + b + 1) / 2);
-    }
-  }
-  return half;
-}
-
 QualityTransmission Generated(const FaxImage& image, const FaxSignalOptions& o) {
   QualityTransmission t;
   t.Samples = GenerateFaxSignal(image, o).Samples;
@@ -354,6 +338,21 @@ void AddGeneratedCases(std::vector<QualityCase>& cases, const FaxImage& chart) {
 }
 
 }  // namespace
+
+FaxImage HalfWidth(const FaxImage& image) {
+  FaxImage half;
+  half.Width = (image.Width + 1) / 2;
+  half.Height = image.Height;
+  half.Levels.resize(static_cast<std::size_t>(half.Width) * half.Height);
+  for (int y = 0; y < half.Height; ++y) {
+    for (int x = 0; x < half.Width; ++x) {
+      const int a = image.At(2 * x, y);
+      const int b = image.At(std::min(2 * x + 1, image.Width - 1), y);
+      half.Levels[static_cast<std::size_t>(y) * half.Width + x] = static_cast<std::uint8_t>((a + b + 1) / 2);
+    }
+  }
+  return half;
+}
 
 ExpectedPicture ExpectChart(const SentImage& sent, int width) { return ExpectGenerated(sent.Image, sent.Options, width); }
 

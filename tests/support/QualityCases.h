@@ -24,6 +24,10 @@ struct SentImage {
   int Ioc = 576;  // its chart is 1809 elements wide, 905 for IOC 288
 };
 
+// Every two columns averaged into one: the same chart at half the
+// resolution (as IOC 288 sends it).
+FaxImage HalfWidth(const FaxImage& image);
+
 // What a chart of `width` elements a line should hold for that transmission.
 ExpectedPicture ExpectChart(const SentImage& sent, int width);
 
