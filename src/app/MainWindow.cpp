@@ -534,8 +534,7 @@ void TForm1::RefreshFromEngine() {
   ShowLamp(panel8_, e.State.Panel8, shownPanel8_);
   // The robust mode's measured clock offset, on the capture lamp's tip so the
   // layout stays as it is.
-  const bool measured =
-      e.Settings.RobustReception && e.Robust.Lines.Source() != RobustLineAssembler::ClockSource::Nominal;
+  const bool measured = e.Settings.RobustReception && e.Robust.ClockMeasured();
   const double ppm = measured ? std::round(e.Robust.Lines.ClockOffsetPpm() * 10) / 10 : 0.0;
   if (measured != shownClockMeasured_ || ppm != shownClockPpm_) {
     shownClockMeasured_ = measured;

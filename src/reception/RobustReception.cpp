@@ -113,19 +113,23 @@ bool RobustReception::Process(ReceiverState& s, const ReceptionSettings& setting
     case RobustToneDetector::Signal::None:
       break;
   }
+  RereadStart(bufferEnd);
+  return lineDone;
+}
+
+void RobustReception::RereadStart(double bufferEnd) {
   // A plain start tone far off is read before its carrier comes; once the
   // carrier shows the tuning, it may have been the other start signal.
-  if (startToneEnd_ >= 0 && stopSample_ < 0 && !offsetFromLevels_ && Tones.ConfirmedToneHz() > 0.0 &&
-      bufferEnd - startSample_ < kRereadSeconds * kSampleRateHz && Tones.Carrier().RulesOut(offsetHz_)) {
-    double offset = 0.0;
-    const RobustToneDetector::Signal reading = Tones.StartTheCarrierAllows(Tones.ConfirmedToneHz(), offset);
-    if (reading != RobustToneDetector::Signal::None) {
-      ioc_ = reading == RobustToneDetector::Signal::Start288 ? 288 : 576;
-      offsetHz_ = offset;
-      if (!Lines.PhasingSeen()) Lines.NewTransmission(offsetHz_);
-    }
+  if (startToneEnd_ < 0 || stopSample_ >= 0 || offsetFromLevels_ || Tones.ConfirmedToneHz() <= 0.0 ||
+      bufferEnd - startSample_ >= kRereadSeconds * kSampleRateHz || !Tones.Carrier().RulesOut(offsetHz_)) {
+    return;
   }
-  return lineDone;
+  double offset = 0.0;
+  const RobustToneDetector::Signal reading = Tones.StartTheCarrierAllows(Tones.ConfirmedToneHz(), offset);
+  if (reading == RobustToneDetector::Signal::None) return;
+  ioc_ = reading == RobustToneDetector::Signal::Start288 ? 288 : 576;
+  offsetHz_ = offset;
+  if (!Lines.PhasingSeen()) Lines.NewTransmission(offsetHz_);
 }
 
 std::string RobustReception::ClockText() const {

@@ -32,6 +32,8 @@ class RobustReception {
   // "+91.2 ± 0.3 ppm (phasing)"; "(given)" by hand; at the nominal rate it
   // says that nothing told the clock.
   std::string ClockText() const;
+  // The clock comes from the transmission or the operator, not the nominal rate.
+  bool ClockMeasured() const { return Lines.Source() != RobustLineAssembler::ClockSource::Nominal; }
   // What the transmission under way was recognised as: its index of
   // cooperation (576, or 288 after a 675 Hz start) and drum speed.
   int Ioc() const { return ioc_; }
@@ -56,6 +58,8 @@ class RobustReception {
 
  private:
   void BeginTransmission(ReceiverState& s, ToneActions& actions, bool fromPhasing);
+  // Reads a plain start tone again once the carrier after it shows the tuning.
+  void RereadStart(double bufferEnd);
 
   int ioc_ = 576;
   double offsetHz_ = 0.0;
