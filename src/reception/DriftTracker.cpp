@@ -48,8 +48,7 @@ void Sharpen(const double* curve, int first, int last, double* sharp) {
   }
 }
 
-// Index of the highest value of sharp[first..last], and its lag to a
-// fraction (a parabola through it and its neighbours), relative to `zero`.
+// Index of the highest value of sharp[first..last].
 int Highest(const double* sharp, int first, int last) {
   int best = first;
   for (int i = first + 1; i <= last; ++i) {
@@ -58,6 +57,8 @@ int Highest(const double* sharp, int first, int last) {
   return best;
 }
 
+// The lag of the peak at `best` relative to `zero`, to a fraction: a
+// parabola through it and its neighbours.
 double Refined(const double* sharp, int best, int zero) {
   double lag = best - zero;
   const double a = sharp[best - 1], b = sharp[best], c = sharp[best + 1];
@@ -66,28 +67,19 @@ double Refined(const double* sharp, int best, int zero) {
   return lag;
 }
 
+// Lag of the highest value of `curve` (count values, centre at `centre`),
+// to a fraction where it has neighbours on both sides.
+double PeakLag(const double* curve, int count, int centre) {
+  const int best = Highest(curve, 0, count - 1);
+  return best > 0 && best < count - 1 ? Refined(curve, best, centre) : best - centre;
+}
+
 // How far the peak at `best` stands out over the mean of the rest (0..1).
 double ClarityOf(const double* sharp, int first, int last, int best) {
   double mean = 0.0;
   for (int i = first; i <= last; ++i) mean += std::fabs(sharp[i]);
   mean /= std::max(1, last - first + 1);
   return sharp[best] > 0.0 ? std::clamp(1.0 - mean / sharp[best], 0.0, 1.0) : 0.0;
-}
-
-// Lag of the highest value of `curve` (count values, centre at `centre`),
-// to a fraction: a parabola through it and its neighbours.
-double PeakLag(const double* curve, int count, int centre) {
-  int best = 0;
-  for (int i = 1; i < count; ++i) {
-    if (curve[i] > curve[best]) best = i;
-  }
-  double lag = best - centre;
-  if (best > 0 && best < count - 1) {
-    const double a = curve[best - 1], b = curve[best], c = curve[best + 1];
-    const double bend = a - 2 * b + c;
-    if (bend < 0) lag += std::clamp(0.5 * (a - c) / bend, -0.5, 0.5);
-  }
-  return lag;
 }
 
 }  // namespace
