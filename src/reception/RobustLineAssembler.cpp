@@ -231,7 +231,7 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
   // as well as the run before did, as a next transmission's phasing does.
   if (newRun) secondRun_ = phasingSeen_ && !inRun_ && pictureStart_ >= 0.0;
   const double ppm = phasing_.PeriodUncertainty() / phasing_.Period() * 1e6;
-  const bool asGood = ppm <= std::max(kSecondRunShare * acceptedPhasingPpm_, kSecondRunPpm);
+  const bool asGood = ppm <= std::max(kSecondRunShare * PhasingUncertaintyPpm(), kSecondRunPpm);
   if (secondRun_) {
     if (!asGood) return;
     secondRun_ = false;
@@ -247,8 +247,7 @@ void RobustLineAssembler::FollowPhasing(bool newRun) {
   phasingUncertainty_ = phasing_.PeriodUncertainty();
   period_ = manual_ ? nominal_ / (1.0 + manualPpm_ * 1e-6) : phasingPeriod_;
   source_ = manual_ ? ClockSource::Manual : ClockSource::Phasing;
-  uncertaintyPpm_ = manual_ ? 0.0 : phasingUncertainty_ / phasingPeriod_ * 1e6;
-  acceptedPhasingPpm_ = phasingUncertainty_ / phasingPeriod_ * 1e6;
+  uncertaintyPpm_ = manual_ ? 0.0 : PhasingUncertaintyPpm();
   measures_ = 0;
   if (newRun) ++phasingRuns_;
   phasingSeen_ = true;
@@ -296,7 +295,7 @@ void RobustLineAssembler::FollowPicture(bool newLine) {
     trial_ = false;
     if (!phasingSeen_) Reanchor();
     period_ = phasingSeen_ ? phasingPeriod_ : nominal_;
-    uncertaintyPpm_ = phasingSeen_ ? phasingUncertainty_ / phasingPeriod_ * 1e6 : 0.0;
+    uncertaintyPpm_ = phasingSeen_ ? PhasingUncertaintyPpm() : 0.0;
     nextStart_ = anchor_ + static_cast<double>(nextIndex_) * period_;
   }
   if (manual_ || inRun_ || !drift_.HasEstimate() || (!consistent && !weakWorthIt)) {

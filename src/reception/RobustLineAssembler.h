@@ -105,6 +105,8 @@ class RobustLineAssembler {
   void FollowPicture(bool newLine);
   void FollowBar(ReceiverState& s, const ReceptionSettings& settings, const std::uint8_t* line);
   void FitBars(double barAt);
+  // What the phasing run that set the clock vouches for, ppm.
+  double PhasingUncertaintyPpm() const { return phasingUncertainty_ / phasingPeriod_ * 1e6; }
   void SetLevels(double black, double white);
   void NominalLevels(double offsetHz);
   // The grid from its anchor: nextStart_ = anchor_ + nextIndex_ * period_.
@@ -135,7 +137,6 @@ class RobustLineAssembler {
   std::uint32_t phasingRuns_ = 0;
   double phasingPeriod_ = 3675.0;
   double phasingUncertainty_ = 0.0;  // robust samples
-  double acceptedPhasingPpm_ = 0.0;  // the uncertainty of the run that set the clock
   bool secondRun_ = false;           // a later run, not followed until it vouches as well
   double uncertaintyPpm_ = 0.0;
   double pictureStart_ = -1.0;
